@@ -1,0 +1,72 @@
+#include "platform/FileSystem.h"
+
+#include <SDL.h>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+std::string PlatformExecutableDir()
+{
+    char* base = SDL_GetBasePath();
+    if (!base)
+        return "./";
+    std::string dir = base;
+    SDL_free(base);
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+std::string PlatformUserDataDir(const char* organisation, const char* app)
+{
+    char* pref = SDL_GetPrefPath(organisation, app);
+    if (!pref)
+        return std::string();
+    std::string dir = pref;
+    SDL_free(pref);
+    if (!dir.empty() && dir.back() != '/')
+        dir += '/';
+    return dir;
+}
+
+bool PlatformCreateFolder(const std::string& path)
+{
+    return mkdir(path.c_str(), 0755) == 0;
+}
+
+bool PlatformFileReadable(const std::string& path)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    fclose(file);
+    return true;
+}
+
+void* PlatformReadWholeFile(const std::string& path, size_t* size)
+{
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file)
+        return nullptr;
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+        fclose(file);
+        return nullptr;
+    }
+    size_t length = (size_t)info.st_size;
+    // malloc(0) may give null; a one-byte block keeps "empty file" apart from "failed".
+    void* buffer = malloc(length ? length : 1);
+    if (!buffer) {
+        fclose(file);
+        return nullptr;
+    }
+    size_t got = length ? fread(buffer, 1, length, file) : 0;
+    fclose(file);
+    if (got != length) {
+        free(buffer);
+        return nullptr;
+    }
+    if (size)
+        *size = got;
+    return buffer;
+}

@@ -1,0 +1,179 @@
+#include "shell/App.h"
+
+#include <SDL.h>
+#include <SDL_opengl.h>
+#include <tinyxml.h>
+
+#include "platform/Clock.h"
+#include "shell/Config.h"
+#include "shell/Input.h"
+#include "shell/Paths.h"
+#include "shell/Utils.h"
+
+int virtualWidth = kDesignWidth;
+int virtualHeight = kDesignHeight;
+const float designAspect = (float)kDesignWidth / (float)kDesignHeight;
+int screenWidth = 0;
+int screenHeight = 0;
+int marginX = 0;
+int marginY = 0;
+bool fullScreen = false;
+bool quitRequested = false;
+bool fullscreenToggleRequested = false;
+uint32_t framesRun = 0;
+
+static SDL_Window* window = nullptr;
+static SDL_GLContext glContext = nullptr;
+// The parsed configuration lives as long as the program: the volume is read late.
+static TiXmlDocument configDocument;
+static const TiXmlElement* configElement = nullptr;
+// The size worked out from the configuration, restored whenever full screen is left.
+static int windowedWidth = 0;
+static int windowedHeight = 0;
+
+int WinMain()
+{
+    AppStart();
+    RunFrameLoop();
+    AppStop();
+    return 0;
+}
+
+static void ReadConfiguration()
+{
+    configElement = nullptr;
+    if (configDocument.LoadFile(kConfigFileName))
+        configElement = configDocument.FirstChildElement();
+    SDL_DisplayMode desktop = {};
+    SDL_GetDesktopDisplayMode(0, &desktop);
+    Config config = ReadConfig(configElement, desktop.w);
+    fullScreen = config.fullScreen;
+    screenWidth = config.screenWidth;
+    screenHeight = config.screenHeight;
+}
+
+void AppStart()
+{
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        FatalError("SDL_Init failed: %s", SDL_GetError());
+    ReadConfiguration();
+    ComputeMargins();
+    uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
+    if (fullScreen)
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    window = SDL_CreateWindow("Quilmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight, flags);
+    if (!window)
+        FatalError("SDL_CreateWindow failed: %s", SDL_GetError());
+    windowedWidth = screenWidth;
+    windowedHeight = screenHeight;
+    // The margins follow only when the window reports its full-screen size.
+    if (fullScreen)
+        SDL_GetWindowSize(window, &screenWidth, &screenHeight);
+    glContext = SDL_GL_CreateContext(window);
+    if (!glContext)
+        FatalError("SDL_GL_CreateContext failed: %s", SDL_GetError());
+    SetupPaths();
+    virtualWidth = kDesignWidth;
+    virtualHeight = kDesignHeight;
+    AppInit();
+    LoadResources();
+    (void)ReadConfigVolume(configElement);
+}
+
+static void ToggleFullScreen()
+{
+    if (SDL_SetWindowFullscreen(window, fullScreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        return;
+    fullScreen = !fullScreen;
+    if (fullScreen) {
+        SDL_GetWindowSize(window, &screenWidth, &screenHeight);
+    } else {
+        screenWidth = windowedWidth;
+        screenHeight = windowedHeight;
+        SDL_SetWindowSize(window, screenWidth, screenHeight);
+    }
+}
+
+void RunOneFrame()
+{
+    framesRun++;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+        HandleEvent(event);
+    AppFrame();
+    SDL_GL_SwapWindow(window);
+    if (fullscreenToggleRequested) {
+        fullscreenToggleRequested = false;
+        ToggleFullScreen();
+    }
+}
+
+void RunFrameLoop()
+{
+    uint32_t last = PlatformClockMs();
+    while (!quitRequested) {
+        // Busy wait: the unsigned difference stays right across the clock's wrap.
+        if (PlatformClockMs() - last < kFrameMs)
+            continue;
+        last = PlatformClockMs();
+        RunOneFrame();
+    }
+}
+
+void AppStop()
+{
+    SDL_GL_DeleteContext(glContext);
+    glContext = nullptr;
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    SDL_Quit();
+}
+
+void AppInit()
+{
+    randomState = PlatformClockMs();
+}
+
+void AppShutdown()
+{
+}
+
+void LoadResources()
+{
+}
+
+void ComputeMargins()
+{
+    float aspect = (float)screenWidth / (float)screenHeight;
+    marginX = 0;
+    marginY = 0;
+    if (aspect > designAspect)
+        marginX = (int)((640.0f * aspect - 960.0f) * 0.5f);
+    else if (aspect < designAspect)
+        marginY = (int)((960.0f / aspect - 640.0f) * 0.5f);
+}
+
+void RebuildAfterResize(int width, int height)
+{
+    screenWidth = width;
+    screenHeight = height;
+    ComputeMargins();
+    virtualWidth = kDesignWidth;
+    virtualHeight = kDesignHeight;
+    AppShutdown();
+    AppInit();
+    LoadResources();
+}
+
+void RunScreens()
+{
+    // Until there are screens to run, every frame is a cleared one.
+    glViewport(0, 0, screenWidth, screenHeight);
+    glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+SDL_Window* AppWindow()
+{
+    return window;
+}

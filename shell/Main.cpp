@@ -1,0 +1,6 @@
+#include "shell/App.h"
+
+int main()
+{
+    return WinMain();
+}

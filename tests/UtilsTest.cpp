@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "platform/Dialog.h"
 #include "shell/Utils.h"
 
 TEST(Utils, HsvToRgb)
@@ -11,7 +14,43 @@ TEST(Utils, HsvToRgb)
         {360, 100, 100, MakeColour(255, 0, 0)},
         {120, 50, 50, MakeColour(63, 127, 63)},
         {200, 0, 100, MakeColour(255, 255, 255)},
+        {-721, 100, 100, MakeColour(255, 0, 4)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(HsvToRgb(c.h, c.s, c.v), c.expected) << c.h << "," << c.s << "," << c.v;
+}
+
+TEST(Utils, RandomSequenceFromZero)
+{
+    randomState = 0;
+    EXPECT_EQ(Random(100), 58u);
+    EXPECT_EQ(randomState, 2531011u);
+    EXPECT_EQ(Random(100), 5u);
+    EXPECT_EQ(Random(100), 61u);
+}
+
+static std::string captured;
+static void Capture(const char* text) { captured += text; }
+
+TEST(Utils, FormattingCutsAt255Characters)
+{
+    const std::string long300(300, 'x');
+    EXPECT_EQ(StringFormat("%s", long300.c_str()), long300.substr(0, 255));
+
+    captured.clear();
+    PlatformSetDebugSink(Capture);
+    DebugPrintf("%s", long300.c_str());
+    DebugPrintf("%d apples", 3);
+    PlatformSetDebugSink(nullptr);
+    EXPECT_EQ(captured, long300.substr(0, 255) + "\n3 apples\n");
+}
+
+TEST(UtilsDeathTest, FatalErrorReportsFailure)
+{
+    const std::string long300(300, 'y');
+    // The box cannot show without a display; stderr carries the text, cut at 255.
+    EXPECT_EXIT(FatalError("%s", long300.c_str()), testing::ExitedWithCode(1),
+                "Error: " + long300.substr(0, 255) + "\n");
+    EXPECT_EXIT(FatalError("SDL_Init failed: %s", "no video"), testing::ExitedWithCode(1),
+                "Error: SDL_Init failed: no video");
 }

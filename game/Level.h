@@ -1,0 +1,134 @@
+#pragma once
+// The model of one world cell: its road graph, road ends, lots, counters,
+// meshes, stroke log and the list of its cars in the shared pool.
+#include <cstdint>
+#include <vector>
+
+#include "game/AreaDef.h"
+#include "game/RoadMesh.h"
+#include "shell/Types.h"
+
+struct Car;
+
+const int kLayerCount = 3;            // 0 the ground, 1 and 2 elevated
+const float kNoRouteCost = 100000.0f; // route cost meaning "unreachable"
+
+struct RoadLink {
+    int target = -1;
+    Vec2 dir;              // unit direction from source to target
+    float angle = 0.0f;    // atan2(dir.y, dir.x), radians
+    float length = 0.0f;
+    uint8_t active = 1;
+    int cost = 0;          // route weight; (int)(length * 0.6666667) when made
+};
+
+struct RoadNode {
+    float x = 0.0f;
+    float y = 0.0f;
+    int layer = 0;
+    int reservedBy = -1;       // car holding the node in the current interaction pass
+    float reservedDist = 0.0f;
+    int inDegree = 0;
+    Vec2 inDir;                // direction of the first link that arrived here
+    std::vector<RoadLink> links;  // links[0] is the main continuation
+};
+
+struct RoadEnd {
+    int inNode = -1;               // first node of lane 0, where this road's cars start
+    int outNode = -1;              // last node of lane 1, where cars bound here leave
+    int waitingCars = 0;
+    uint8_t connected[kRoadSlotCount] = {};
+    Vec2 laneStart[2];             // lane 0 inbound, lane 1 outbound
+    Vec2 laneEnd[2];
+    int demandSum = 0;
+    int neighbourCell = -1;
+    float signX = 0.0f;
+    float signY = 0.0f;
+    int flashFrames = 0;
+};
+
+// A rectangle that roads must respect: a building, an object or the toolbar's place.
+struct Lot {
+    int x = 0;
+    int y = 0;
+    int w = 0;
+    int h = 0;
+    int style = -1;          // -1 for the toolbar's place
+    uint8_t bridgeable = 0;  // elevated roads may cross it
+    int road = -1;           // owning road end; -1 an object; -2 the toolbar's place
+};
+
+const int kLotObject = -1;
+const int kLotToolbar = -2;
+
+// Does the segment a-b cross an edge of the lot's rectangle.
+bool SegmentCrossesRect(Vec2 a, Vec2 b, const Lot& lot);
+
+class Level {
+public:
+    Level(int index, const AreaDef* area);
+    ~Level();
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    // Road graph.
+    int FindNodeNear(Vec2 point, float radius, bool requireNoIncoming, int layer, int exclude) const;
+    int AddNode(Vec2 position, int layer);
+    void AddLink(int from, int to);
+    void RedirectLink(int node, int k, int newTarget);
+    int SplitLinkAtCrossing(int layer, Vec2 a, Vec2 b);
+    int ExtendRoad(int layer, Vec2 point);
+    std::vector<int> FindPath(int start, int goal) const;
+    void RecheckConnections();
+
+    // Meshes, stroke log and lane stubs.
+    void StrokePenUp(int layer);
+    void StrokePoint(int layer, int node, int arrow);
+    void ResetNetwork();
+
+    // Save file.
+    void Save();
+    bool Load();
+
+    // Traffic.
+    Car* SpawnCar(int fromRoad, int toRoad, bool fromNeighbour);
+    bool SpawnCarFromNeighbour(int road, int fromCell, const Car& source);
+    void ClearCars();
+    void Update(int tick, float scale);
+
+    int index = 0;           // world cell; names the save file
+    int layoutSum = 0;       // fingerprint of the layout, kept in the save file
+    std::vector<RoadNode> nodes;
+    const AreaDef* area = nullptr;  // not owned
+    RoadEnd roadEnds[kRoadSlotCount];
+    int spawnRateIndex = 2;
+    int firstCar = -1;
+    std::vector<Lot> lots;   // interior roads' buildings, objects, the toolbar's place last
+    int roadCount = 0;
+    int pairsLeft = 0;
+    uint8_t networkComplete = 0;
+    int concreteUsed = 0;
+    int efficiency = -1;     // -1 none or jammed
+    int jamFrames = 0;
+    RoadMesh layerMeshes[kLayerCount];
+    RoadMesh shadowMeshes[kLayerCount - 1];
+    std::vector<int16_t> strokeLog;
+    uint8_t isActive = 0;
+    uint8_t rushHour = 0;
+    uint8_t busyRoads = 0;
+    uint8_t noRamps = 0;
+    float hudX = 0.0f;
+    float hudY = 0.0f;
+    int hudSlide = 0;
+    int targetEfficiency = 0;
+    uint8_t goalReached = 0;
+    int goalFrames = 300;
+
+    // The constructor's set-up of one road end by its place.
+    void SetupHorizontalEdgeRoad(int k, bool bottom, int centre, bool swap, bool signFlag);
+    void SetupVerticalEdgeRoad(int k, bool right, int centre, bool swap, bool signFlag);
+    void SetupInteriorRoad(int k, int outSide, int inSide, int style, const Lot& rectangle);
+
+private:
+    void SetupCornerRoad(int k, int cornerX, int cornerY, bool swap);
+};

@@ -1,0 +1,325 @@
+// The road graph of a level: nodes on three layers joined by one-way links,
+// junctions where strokes cross, and the route search that cars and the
+// connectivity check share.
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "game/Level.h"
+#include "game/RoadTool.h"
+#include "shell/App.h"
+
+const float kTinyLength = 1.1920929e-7f;  // below this a difference is too short to normalise
+const float kCostPerUnit = 0.6666667f;    // route cost of one design unit of link (ticks at 1.5 units per tick)
+const float kEndSnap = 4.0f;              // a crossing this close to a link's end reuses that end node
+const float kMinSplitDistance = 0.001f;   // a crossing at the segment's own start is no crossing
+const float kMinJunctionDistance = 0.1f;  // nor one at the node being drawn from
+const float kFarAway = 100000.0f;         // design units; farther than anything in a level
+const size_t kStackReserve = 1000;
+const size_t kRouteReserve = 100;
+
+static Vec2 NodePos(const RoadNode& n)
+{
+    return Vec2{n.x, n.y};
+}
+
+static float Length(Vec2 d)
+{
+    return std::sqrt(d.x * d.x + d.y * d.y);
+}
+
+static void SetLinkGeometry(RoadLink& link, const RoadNode& from, const RoadNode& to)
+{
+    Vec2 d = {to.x - from.x, to.y - from.y};
+    float len = Length(d);
+    if (len < kTinyLength) {
+        link.length = 0.0f;
+        link.dir = d;
+    } else {
+        link.length = len;
+        link.dir = Vec2{d.x / len, d.y / len};
+    }
+    link.angle = std::atan2(link.dir.y, link.dir.x);
+    link.active = 1;
+    link.cost = (int)(link.length * kCostPerUnit);
+}
+
+// Where segment a-b meets segment p-(p+s): the parameters along both, false when
+// they are parallel.
+static bool Intersect(Vec2 a, Vec2 b, Vec2 p, Vec2 s, float* alongEdge, float* alongSegment)
+{
+    Vec2 r = {b.x - a.x, b.y - a.y};
+    Vec2 q = {a.x - p.x, a.y - p.y};
+    float den = s.y * r.x - s.x * r.y;
+    if (den == 0.0f)
+        return false;
+    *alongEdge = (q.y * r.x - q.x * r.y) / den;
+    *alongSegment = (q.y * s.x - q.x * s.y) / den;
+    return true;
+}
+
+static bool InUnit(float t)
+{
+    return t >= 0.0f && t <= 1.0f;
+}
+
+bool SegmentCrossesRect(Vec2 a, Vec2 b, const Lot& lot)
+{
+    const float X = (float)lot.x, Y = (float)lot.y;
+    const float R = (float)(lot.x + lot.w), B = (float)(lot.y + lot.h);
+    if ((X > a.x && X > b.x) || (a.x >= R && b.x >= R) || (Y > a.y && Y > b.y) || (a.y >= B && b.y >= B))
+        return false;
+    // Top, left, right, bottom.
+    const Vec2 edgeStart[4] = {{X, Y}, {X, Y}, {R, Y}, {X, B}};
+    const Vec2 edgeStep[4] = {{R - X, 0.0f}, {0.0f, B - Y}, {0.0f, B - Y}, {R - X, 0.0f}};
+    for (int i = 0; i < 4; i++) {
+        float t, u;
+        if (Intersect(a, b, edgeStart[i], edgeStep[i], &t, &u) && InUnit(t) && InUnit(u))
+            return true;
+    }
+    return false;
+}
+
+int Level::FindNodeNear(Vec2 point, float radius, bool requireNoIncoming, int layer, int exclude) const
+{
+    int best = -1;
+    float bestDist = 0.0f;
+    const float limit = radius * radius;
+    for (int i = 0; i < (int)nodes.size(); i++) {
+        const RoadNode& n = nodes[i];
+        if (requireNoIncoming && n.inDegree > 0)
+            continue;
+        if (i == exclude || i == exclude - 1)
+            continue;
+        if (layer != -1 && n.layer != layer)
+            continue;
+        float dx = n.x - point.x, dy = n.y - point.y;
+        float dist = dx * dx + dy * dy;
+        if (dist >= limit)
+            continue;
+        // A higher layer wins whatever its distance: the elevated road is the one seen on top.
+        if (best == -1 || dist < bestDist || n.layer > nodes[best].layer) {
+            best = i;
+            bestDist = dist;
+        }
+    }
+    return best;
+}
+
+int Level::AddNode(Vec2 position, int layer)
+{
+    RoadNode node;
+    node.x = position.x;
+    node.y = position.y;
+    node.layer = layer;
+    nodes.push_back(node);
+    return (int)nodes.size() - 1;
+}
+
+void Level::AddLink(int from, int to)
+{
+    const int count = (int)nodes.size();
+    assert(from >= 0 && from < count && to >= 0 && to < count && "AddLink between nodes that exist");
+    if (from < 0 || from >= count || to < 0 || to >= count)
+        return;
+    for (const RoadLink& link : nodes[from].links)
+        if (link.target == to)
+            return;
+    const int main = nodes[from].links.empty() ? -1 : nodes[from].links[0].target;
+    // A node whose main continuation climbs never gets a link down.
+    if (main != -1 && nodes[main].layer > nodes[to].layer)
+        return;
+
+    RoadLink link;
+    link.target = to;
+    SetLinkGeometry(link, nodes[from], nodes[to]);
+    if (main != -1 && nodes[main].layer < nodes[to].layer) {
+        // A link that climbs becomes the main continuation in place of the old one.
+        nodes[from].links[0] = link;
+        nodes[main].inDegree -= 1;
+        TriggerRipple(NodePos(nodes[from]), 1);
+        RecheckConnections();
+    } else {
+        nodes[from].links.push_back(link);
+    }
+
+    RoadNode& target = nodes[to];
+    if (target.inDegree == 0)
+        target.inDir = link.dir;
+    target.inDegree += 1;
+}
+
+void Level::RedirectLink(int node, int k, int newTarget)
+{
+    const int count = (int)nodes.size();
+    assert(node >= 0 && node < count && k >= 0 && k < (int)nodes[node].links.size() && newTarget >= 0 &&
+           newTarget < count && "RedirectLink of a link that exists");
+    if (node < 0 || node >= count || k < 0 || k >= (int)nodes[node].links.size() || newTarget < 0 || newTarget >= count)
+        return;
+    RoadLink& link = nodes[node].links[k];
+    nodes[link.target].inDegree -= 1;
+    link.target = newTarget;
+    SetLinkGeometry(link, nodes[node], nodes[newTarget]);
+    nodes[newTarget].inDegree += 1;
+}
+
+int Level::SplitLinkAtCrossing(int layer, Vec2 a, Vec2 b)
+{
+    int bestNode = -1, bestLink = -1;
+    float best = kFarAway;
+    Vec2 crossing;
+    for (int n = 0; n < (int)nodes.size(); n++) {
+        const RoadNode& from = nodes[n];
+        if (layer != -1 && from.layer != layer)
+            continue;
+        for (int k = 0; k < (int)from.links.size(); k++) {
+            const RoadNode& to = nodes[from.links[k].target];
+            float t, u;
+            if (!Intersect(a, b, NodePos(from), Vec2{to.x - from.x, to.y - from.y}, &t, &u) || !InUnit(t) || !InUnit(u))
+                continue;
+            Vec2 p = {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)};
+            float dist = Length(Vec2{a.x - p.x, a.y - p.y});
+            if (dist > kMinSplitDistance && dist < best) {
+                best = dist;
+                bestNode = n;
+                bestLink = k;
+                crossing = p;
+            }
+        }
+    }
+    if (bestNode == -1)
+        return -1;
+
+    const int target = nodes[bestNode].links[bestLink].target;
+    if (Length(Vec2{crossing.x - nodes[bestNode].x, crossing.y - nodes[bestNode].y}) < kEndSnap)
+        return bestNode;
+    if (Length(Vec2{crossing.x - nodes[target].x, crossing.y - nodes[target].y}) < kEndSnap)
+        return target;
+    const int m = AddNode(crossing, nodes[bestNode].layer);
+    AddLink(m, target);
+    RedirectLink(bestNode, bestLink, m);
+    return m;
+}
+
+int Level::ExtendRoad(int layer, Vec2 p)
+{
+    if (drawNode < 0 || drawNode >= (int)nodes.size())
+        return -1;
+    if (p.x < 0.0f || p.x >= (float)virtualWidth || p.y < 0.0f || p.y >= (float)virtualHeight)
+        return -1;
+    const Vec2 a = NodePos(nodes[drawNode]);
+    // Elevated roads pass over bridgeable lots; nothing passes through the others.
+    for (const Lot& lot : lots)
+        if ((!lot.bridgeable || layer == 0) && SegmentCrossesRect(a, p, lot))
+            return -1;
+
+    int crossedNode = -1, crossedLink = -1;
+    float best = kFarAway;
+    Vec2 crossing;
+    for (int n = 0; n < (int)nodes.size(); n++) {
+        if (n == drawNode)
+            continue;
+        const RoadNode& from = nodes[n];
+        for (int k = 0; k < (int)from.links.size(); k++) {
+            const RoadNode& to = nodes[from.links[k].target];
+            if (to.layer != layer)
+                continue;
+            float t, u;
+            if (!Intersect(a, p, NodePos(from), Vec2{to.x - from.x, to.y - from.y}, &t, &u) || !InUnit(t) || !InUnit(u))
+                continue;
+            Vec2 q = {a.x + u * (p.x - a.x), a.y + u * (p.y - a.y)};
+            float dist = Length(Vec2{q.x - a.x, q.y - a.y});
+            if (dist > kMinJunctionDistance && dist < best) {
+                best = dist;
+                crossedNode = n;
+                crossedLink = k;
+                crossing = q;
+            }
+        }
+    }
+    if (crossedNode != -1) {
+        // The road ends at the junction and the stroke continues from it.
+        const int target = nodes[crossedNode].links[crossedLink].target;
+        const int m = AddNode(crossing, layer);
+        AddLink(m, target);
+        RedirectLink(crossedNode, crossedLink, m);
+        AddLink(drawNode, m);
+        TriggerRipple(crossing, 0);
+        junctionNode = m;
+        return m;
+    }
+    const int m = AddNode(p, layer);
+    AddLink(drawNode, m);
+    return m;
+}
+
+std::vector<int> Level::FindPath(int start, int goal) const
+{
+    std::vector<int> route;
+    const int count = (int)nodes.size();
+    if (start < 0 || start >= count || goal < 0 || goal >= count)
+        return route;
+    std::vector<float> dist((size_t)count, kNoRouteCost);
+    std::vector<int> prev((size_t)count, -1);
+    std::vector<int> stack;
+    stack.reserve(kStackReserve);
+    dist[start] = 0.0f;
+
+    // Label-correcting, depth first: the last improved link of a node is followed at
+    // once, the others wait on the stack; paths not cheaper than the goal's are pruned.
+    int cur = start;
+    bool popNext = false;
+    for (;;) {
+        if (popNext) {
+            if (stack.empty())
+                break;
+            cur = stack.back();
+            stack.pop_back();
+        }
+        popNext = true;
+        const std::vector<RoadLink>& links = nodes[cur].links;
+        const int n = (int)links.size();
+        const float base = dist[cur];
+        for (int i = 0; i < n; i++) {
+            const int t = links[i].target;
+            const float nd = base + (float)links[i].cost;
+            if (dist[t] > nd && dist[goal] > nd) {
+                dist[t] = nd;
+                prev[t] = cur;
+                if (i == n - 1) {
+                    cur = t;
+                    popNext = false;
+                } else {
+                    stack.push_back(t);
+                }
+            }
+        }
+    }
+
+    route.reserve(kRouteReserve);
+    // The walk is bounded by the node count so that no damaged cost can make it circle.
+    for (int node = goal; prev[node] != -1 && (int)route.size() < count; node = prev[node])
+        route.push_back(node);
+    std::reverse(route.begin(), route.end());
+    return route;
+}
+
+void Level::RecheckConnections()
+{
+    for (int i = 0; i < kRoadSlotCount; i++) {
+        if (area->entries[i].kind == 0)
+            continue;
+        RoadEnd& from = roadEnds[i];
+        for (int j = 0; j < kRoadSlotCount; j++) {
+            if (area->entries[j].kind == 0 || !from.connected[j])
+                continue;
+            if (!FindPath(from.inNode, roadEnds[j].outNode).empty())
+                continue;
+            from.connected[j] = 0;
+            if (i != j && area->entries[i].share[j] > 0) {
+                pairsLeft += 1;
+                networkComplete = 0;
+            }
+        }
+    }
+}

@@ -5,6 +5,8 @@
 #include <tinyxml.h>
 
 #include "platform/Clock.h"
+#include "render/Batch.h"
+#include "render/Texture.h"
 #include "shell/Config.h"
 #include "shell/Input.h"
 #include "shell/Paths.h"
@@ -76,6 +78,7 @@ void AppStart()
     virtualWidth = kDesignWidth;
     virtualHeight = kDesignHeight;
     AppInit();
+    InitGraphics();
     LoadResources();
     (void)ReadConfigVolume(configElement);
 }
@@ -122,6 +125,7 @@ void RunFrameLoop()
 
 void AppStop()
 {
+    FreeAllTextures();
     SDL_GL_DeleteContext(glContext);
     glContext = nullptr;
     SDL_DestroyWindow(window);
@@ -160,17 +164,20 @@ void RebuildAfterResize(int width, int height)
     ComputeMargins();
     virtualWidth = kDesignWidth;
     virtualHeight = kDesignHeight;
+    FreeAllTextures();
     AppShutdown();
     AppInit();
+    InitGraphics();
     LoadResources();
 }
 
 void RunScreens()
 {
     // Until there are screens to run, every frame is a cleared one.
-    glViewport(0, 0, screenWidth, screenHeight);
-    glClearColor(0.2f, 0.2f, 0.2f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    ResetBatchState();
+    SetVirtualProjection();
+    ClearScreen(MakeColour(24, 30, 38));
+    FlushBatch();
 }
 
 SDL_Window* AppWindow()

@@ -1,0 +1,194 @@
+#include "render/Texture.h"
+
+#include <SDL_opengl.h>
+#include <stb/stb_image.h>
+#include <tinyxml.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "render/Batch.h"
+#include "shell/Paths.h"
+#include "shell/Utils.h"
+
+TextureTable textureTable;
+
+static const Texture kBlankTexture;
+
+int GetTexture(const std::string& name)
+{
+    auto found = textureTable.textureIndex.find(name);
+    if (found != textureTable.textureIndex.end())
+        return found->second;
+    int index = (int)textureTable.textures.size();
+    textureTable.textures.push_back(Texture());
+    textureTable.textureIndex[name] = index;
+    return index;
+}
+
+const Texture& TextureAt(int index)
+{
+    if (index < 0 || index >= (int)textureTable.textures.size())
+        return kBlankTexture;
+    return textureTable.textures[index];
+}
+
+// The part of a file name before its first '.'.
+static std::string NameOfFile(const std::string& file)
+{
+    return file.substr(0, file.find('.'));
+}
+
+// An integer attribute the way "%d" reads it: its leading integer, else 0.
+static int IntAttribute(const TiXmlElement& element, const char* attribute)
+{
+    const char* text = element.Attribute(attribute);
+    int value = 0;
+    if (!text || sscanf(text, "%d", &value) != 1)
+        return 0;
+    return value;
+}
+
+// A hot-spot coordinate in pixels: a number, or a percentage of the extent.
+static float HotSpotAttribute(const TiXmlElement& element, const char* attribute, int extent)
+{
+    const char* text = element.Attribute(attribute);
+    if (!text)
+        return 0.0f;
+    std::string number = text;
+    bool percent = !number.empty() && number.back() == '%';
+    if (percent)
+        number.pop_back();
+    float value = 0.0f;
+    if (sscanf(number.c_str(), "%f", &value) != 1)
+        value = 0.0f;
+    return percent ? (float)extent * value * 0.01f : value;
+}
+
+static void ReadAtlas(int page, const std::string& name)
+{
+    size_t size = 0;
+    char* bytes = (char*)ReadDataFile((name + ".xml").c_str(), &size);
+    if (!bytes)
+        return;
+    // TinyXML parses a terminated string: exactly the bytes read.
+    std::string text(bytes, size);
+    free(bytes);
+    TiXmlDocument document;
+    document.Parse(text.c_str());
+    const TiXmlElement* root = document.FirstChildElement();
+    if (!root)
+        return;
+    const float inverseWidth = 1.0f / textureTable.textures[page].width;
+    const float inverseHeight = 1.0f / textureTable.textures[page].height;
+    for (const TiXmlElement* element = root->FirstChildElement(); element; element = element->NextSiblingElement()) {
+        std::string spriteName;
+        element->QueryStringAttribute("n", &spriteName);
+        int x = IntAttribute(*element, "x");
+        int y = IntAttribute(*element, "y");
+        int w = IntAttribute(*element, "w");
+        int h = IntAttribute(*element, "h");
+        int offsetX = IntAttribute(*element, "oX");
+        int offsetY = IntAttribute(*element, "oY");
+        float hotX = HotSpotAttribute(*element, "hx", w);
+        float hotY = HotSpotAttribute(*element, "hy", h);
+        int index = GetTexture(spriteName);
+        Texture& sprite = textureTable.textures[index];
+        // An atlas must not turn a loaded page (its own included) into a sprite:
+        // its texture object would be lost and its sprites left without a page.
+        if (index == page || sprite.glName != -1)
+            continue;
+        sprite.glName = -1;
+        sprite.parent = page;
+        sprite.width = (float)w;
+        sprite.height = (float)h;
+        sprite.originX = hotX - (float)offsetX;
+        sprite.originY = hotY - (float)offsetY;
+        sprite.u0 = (float)x * inverseWidth;
+        sprite.u1 = (float)(x + w) * inverseWidth;
+        sprite.v0 = (float)y * inverseHeight;
+        sprite.v1 = (float)(y + h) * inverseHeight;
+    }
+}
+
+void LoadTexture(const std::string& file, const std::string& name, bool linear)
+{
+    const std::string pageName = name.empty() ? NameOfFile(file) : name;
+    int index = GetTexture(pageName);
+    if (textureTable.textures[index].parent != -1 || textureTable.textures[index].glName != -1)
+        return;
+    GLuint object = 0;
+    glGenTextures(1, &object);
+    textureTable.textures[index].glName = (int)object;
+    glBindTexture(GL_TEXTURE_2D, object);
+    GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    ImageSize size = LoadImageToTexture(file);
+    Texture& page = textureTable.textures[index];
+    const float inverseWidth = 1.0f / (float)size.width;
+    const float inverseHeight = 1.0f / (float)size.height;
+    page.parent = -1;
+    page.width = (float)size.width;
+    page.height = (float)size.height;
+    page.originX = 0.0f;
+    page.originY = 0.0f;
+    page.u0 = 0.0f;
+    page.u1 = (float)size.width * inverseWidth;
+    page.v0 = 0.0f;
+    page.v1 = (float)size.height * inverseHeight;
+    ReadAtlas(index, pageName);
+}
+
+ImageSize LoadImageToTexture(const std::string& file)
+{
+    size_t size = 0;
+    stbi_uc* bytes = (stbi_uc*)ReadDataFile(file.c_str(), &size);
+    ImageSize image;
+    int channels = 0;
+    stbi_uc* pixels = nullptr;
+    if (bytes && size <= (size_t)INT_MAX)
+        pixels = stbi_load_from_memory(bytes, (int)size, &image.width, &image.height, &channels, 0);
+    free(bytes);
+    if (!pixels)
+        FatalError("stbi_load_from_memory failed: %s", file.c_str());
+    GLenum format = channels == 3 ? GL_RGB : GL_RGBA;
+    if (channels == 3 || channels == 4) {
+        // Rows are tightly packed; the default 4-byte alignment would read past
+        // the end of an RGB image whose rows are not a multiple of 4 bytes.
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, (GLint)format, image.width, image.height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    }
+    stbi_image_free(pixels);
+    return image;
+}
+
+void UnloadTexture(const std::string& file)
+{
+    int index = GetTexture(NameOfFile(file));
+    Texture& record = textureTable.textures[index];
+    if (record.glName != -1) {
+        GLuint object = (GLuint)record.glName;
+        glDeleteTextures(1, &object);
+        record.glName = -1;
+    }
+}
+
+void FreeAllTextures()
+{
+    for (const Texture& record : textureTable.textures) {
+        if (record.glName != -1) {
+            GLuint object = (GLuint)record.glName;
+            glDeleteTextures(1, &object);
+        }
+    }
+    textureTable.textures.clear();
+    textureTable.textureIndex.clear();
+    delete[] vertexBuffer;
+    vertexBuffer = nullptr;
+    vertexCount = 0;
+}

@@ -9,10 +9,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "TempDir.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
 #include "shell/App.h"
@@ -55,11 +56,10 @@ protected:
         savedExeDir = exeDir;
         savedDataDir = dataDir;
         savedSaveDir = saveDir;
-        char pattern[] = "/tmp/quilmora-render-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = std::string(pattern) + "/";
-        std::filesystem::create_directories(folder + "data");
-        SetupPathsFrom(folder, "");
+        temp = std::make_unique<TempDir>();
+        ASSERT_FALSE(temp->path.empty());
+        temp->MakeFolder("data");
+        SetupPathsFrom(temp->path, "");
         UseScreen(960, 640);
     }
 
@@ -70,7 +70,7 @@ protected:
         exeDir = savedExeDir;
         dataDir = savedDataDir;
         saveDir = savedSaveDir;
-        std::filesystem::remove_all(folder);
+        temp.reset();
     }
 
     // A window client size with its margins (computed when not given), viewport,
@@ -121,7 +121,7 @@ protected:
 
     static inline SDL_Window* window = nullptr;
     static inline SDL_GLContext context = nullptr;
-    std::string folder;
+    std::unique_ptr<TempDir> temp;
     std::string savedExeDir;
     std::string savedDataDir;
     std::string savedSaveDir;

@@ -5,5 +5,5 @@ int junctionNode = -1;
 
 void TriggerRipple(Vec2 position, int kind)
 {
-    // The ripple's animation and sound come with the drawing tool's scene.
+    // No level scene draws ripples or plays their sound yet: nothing to start.
 }

@@ -49,7 +49,8 @@ struct AreaBuilder {
         e.style = (int8_t)style;
         return *this;
     }
-    AreaBuilder& Object(int s, int x, int y, int w, int h, int style, uint8_t kind = kKindObjectLot | 2)
+    // kind 6 is what the world editor writes for an object lot.
+    AreaBuilder& Object(int s, int x, int y, int w, int h, int style, uint8_t kind = 6)
     {
         slot = s;
         AreaEntry& e = def.entries[s];

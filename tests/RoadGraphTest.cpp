@@ -146,6 +146,9 @@ TEST_F(RoadGraphTest, SplitLinkAtCrossing)
     level.AddLink(Node(level, 100, 120), Node(level, 200, 120));
     EXPECT_EQ(level.SplitLinkAtCrossing(-1, Vec2{150, 130}, Vec2{150, 80}), 4);
     EXPECT_FLOAT_EQ(level.nodes[4].y, 120.0f);
+    // A segment that starts on a link does not cross it there.
+    EXPECT_EQ(level.SplitLinkAtCrossing(-1, Vec2{170, 120}, Vec2{170, 90}), 5);
+    EXPECT_FLOAT_EQ(level.nodes[5].y, 100.0f);
 }
 
 TEST_F(RoadGraphTest, ExtendRoadRespectsLotsAndLevelBounds)
@@ -174,6 +177,15 @@ TEST_F(RoadGraphTest, ExtendRoadRespectsLotsAndLevelBounds)
     drawNode = -1;
     EXPECT_EQ(level.ExtendRoad(0, Vec2{100, 100}), -1);
     EXPECT_TRUE(level.nodes.empty());
+
+    // A stroke turning back past its own last link meets it only at the node it
+    // extends from, which is no junction.
+    drawNode = Node(level, 100, 100);
+    drawNode = level.ExtendRoad(0, Vec2{120, 100});
+    drawNode = level.ExtendRoad(0, Vec2{110, 120});
+    EXPECT_EQ(drawNode, 2);
+    EXPECT_EQ(level.nodes.size(), 3u);
+    EXPECT_EQ(junctionNode, -1);
 }
 
 TEST_F(RoadGraphTest, ExtendRoadMakesJunctionsOnItsOwnLayer)

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_opengl.h>
+#include <cstdlib>
 #include <tinyxml.h>
 
 #include "platform/Clock.h"
@@ -11,6 +12,8 @@
 #include "shell/Input.h"
 #include "shell/Paths.h"
 #include "shell/Utils.h"
+#include "sound/Bass.h"
+#include "sound/SoundEffects.h"
 
 int virtualWidth = kDesignWidth;
 int virtualHeight = kDesignHeight;
@@ -80,7 +83,7 @@ void AppStart()
     AppInit();
     InitGraphics();
     LoadResources();
-    (void)ReadConfigVolume(configElement);
+    SetSampleVolume(ReadConfigVolume(configElement));
 }
 
 static void ToggleFullScreen()
@@ -126,6 +129,9 @@ void RunFrameLoop()
 void AppStop()
 {
     FreeAllTextures();
+    UnloadBass();
+    free(sampleHandles);
+    sampleHandles = nullptr;
     SDL_GL_DeleteContext(glContext);
     glContext = nullptr;
     SDL_DestroyWindow(window);
@@ -136,10 +142,17 @@ void AppStop()
 void AppInit()
 {
     randomState = PlatformClockMs();
+    sampleHandles = (uint32_t*)calloc(kSampleHandleCount, sizeof(uint32_t));
+    LoadBass();
+    // Until the screen manager exists, its creation's sound step runs here.
+    LoadSoundEffects();
 }
 
 void AppShutdown()
 {
+    UnloadBass();
+    free(sampleHandles);
+    sampleHandles = nullptr;
 }
 
 void LoadResources()

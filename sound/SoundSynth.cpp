@@ -1,0 +1,326 @@
+#include "sound/SoundSynth.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/Paths.h"
+#include "shell/Utils.h"
+
+// Where each field of a parameter file sits, per version; -1 = not in that version.
+enum FieldKind { kFieldInt, kFieldFloat, kFieldByte };
+struct SfsField {
+    FieldKind kind;
+    size_t member;       // offsetof into SynthParams
+    int offset[3];       // versions 100, 101, 102
+};
+
+#define SFS_FIELD(kind, name, v100, v101, v102) {kind, offsetof(SynthParams, name), {v100, v101, v102}}
+static const SfsField kSfsFields[] = {
+    SFS_FIELD(kFieldInt, waveType, 4, 4, 4),
+    SFS_FIELD(kFieldFloat, soundVol, -1, -1, 8),
+    SFS_FIELD(kFieldFloat, baseFreq, 8, 8, 12),
+    SFS_FIELD(kFieldFloat, freqLimit, 12, 12, 16),
+    SFS_FIELD(kFieldFloat, freqRamp, 16, 16, 20),
+    SFS_FIELD(kFieldFloat, freqDramp, -1, 20, 24),
+    SFS_FIELD(kFieldFloat, duty, 20, 24, 28),
+    SFS_FIELD(kFieldFloat, dutyRamp, 24, 28, 32),
+    SFS_FIELD(kFieldFloat, vibStrength, 28, 32, 36),
+    SFS_FIELD(kFieldFloat, vibSpeed, 32, 36, 40),
+    SFS_FIELD(kFieldFloat, vibDelay, 36, 40, 44),
+    SFS_FIELD(kFieldFloat, envAttack, 40, 44, 48),
+    SFS_FIELD(kFieldFloat, envSustain, 44, 48, 52),
+    SFS_FIELD(kFieldFloat, envDecay, 48, 52, 56),
+    SFS_FIELD(kFieldFloat, envPunch, 52, 56, 60),
+    SFS_FIELD(kFieldByte, filterOn, 56, 60, 64),
+    SFS_FIELD(kFieldFloat, lpfResonance, 57, 61, 65),
+    SFS_FIELD(kFieldFloat, lpfFreq, 61, 65, 69),
+    SFS_FIELD(kFieldFloat, lpfRamp, 65, 69, 73),
+    SFS_FIELD(kFieldFloat, hpfFreq, 69, 73, 77),
+    SFS_FIELD(kFieldFloat, hpfRamp, 73, 77, 81),
+    SFS_FIELD(kFieldFloat, phaOffset, 77, 81, 85),
+    SFS_FIELD(kFieldFloat, phaRamp, 81, 85, 89),
+    SFS_FIELD(kFieldFloat, repeatSpeed, 85, 89, 93),
+    SFS_FIELD(kFieldFloat, arpSpeed, -1, 93, 97),
+    SFS_FIELD(kFieldFloat, arpMod, -1, 97, 101),
+};
+#undef SFS_FIELD
+
+const int kSfsFirstVersion = 100;
+static const size_t kSfsSize[3] = {89, 101, 105};  // bytes of versions 100, 101, 102
+const float kDefaultSoundVol = 0.5f;                // files before version 102 carry no volume
+const float kPi = 3.14159265f;
+const float kNoiseScale = 3.0518044e-05f;           // 2 / 65535: noise runs -1..+1 inclusive
+
+uint32_t noiseState = 0;
+SoundSynth soundSynth;
+
+static float NextNoise()
+{
+    noiseState = noiseState * 214013u + 2531011u;
+    return (float)(noiseState >> 16) * kNoiseScale - 1.0f;
+}
+
+// Truncation toward zero that stays defined for values out of range (from damaged
+// files): NaN gives 0, anything beyond int32 saturates.
+static int32_t TruncToInt(double value)
+{
+    if (value != value)
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return (-2147483647 - 1);
+    return (int32_t)value;
+}
+
+// Clamp to [-1, 1]; the 0 / 0 of an empty envelope stage comes out as silence.
+static float ClampUnit(float value)
+{
+    if (value != value)
+        return 0.0f;
+    if (value > 1.0f)
+        return 1.0f;
+    if (value < -1.0f)
+        return -1.0f;
+    return value;
+}
+
+bool SoundSynth::LoadSettings(const char* name)
+{
+    size_t size = 0;
+    uint8_t* bytes = (uint8_t*)ReadDataFile(name, &size);
+    if (!bytes)
+        FatalError("Can't load file %s", name);
+    bool loaded = LoadSettingsFrom(bytes, size);
+    free(bytes);
+    return loaded;
+}
+
+bool SoundSynth::LoadSettingsFrom(const uint8_t* bytes, size_t size)
+{
+    int32_t version = 0;
+    if (!bytes || size < sizeof(version))
+        return false;
+    memcpy(&version, bytes, sizeof(version));
+    int slot = version - kSfsFirstVersion;
+    if (slot < 0 || slot > 2 || size < kSfsSize[slot])
+        return false;
+    params.soundVol = kDefaultSoundVol;
+    for (const SfsField& field : kSfsFields) {
+        int offset = field.offset[slot];
+        if (offset < 0)
+            continue;
+        uint8_t* target = (uint8_t*)&params + field.member;
+        if (field.kind == kFieldByte) {
+            bool on = bytes[offset] != 0;
+            memcpy(target, &on, sizeof(on));
+        } else {
+            memcpy(target, bytes + offset, 4);
+        }
+    }
+    return true;
+}
+
+void SoundSynth::ResetSample(bool restart)
+{
+    const SynthParams& p = params;
+    SynthState& s = state;
+    if (!restart)
+        s.phase = 0;
+    s.basePeriod = 100.0 / ((double)p.baseFreq * p.baseFreq + 0.001);
+    s.period = TruncToInt(s.basePeriod);
+    s.maxPeriod = 100.0 / ((double)p.freqLimit * p.freqLimit + 0.001);
+    s.slide = 1.0 - pow((double)p.freqRamp, 3.0) * 0.01;
+    s.slideDelta = -pow((double)p.freqDramp, 3.0) * 0.000001;
+    s.squareDuty = 0.5f - p.duty * 0.5f;
+    s.squareSlide = -p.dutyRamp * 0.00005f;
+    if (p.arpMod >= 0.0f)
+        s.arpFactor = 1.0 - pow((double)p.arpMod, 2.0) * 0.9;
+    else
+        s.arpFactor = 1.0 + pow((double)p.arpMod, 2.0) * 10.0;
+    s.arpTime = 0;
+    s.arpLimit = TruncToInt(powf(1.0f - p.arpSpeed, 2.0f) * 20000.0f + 32.0f);
+    if (p.arpSpeed == 1.0f)
+        s.arpLimit = 0;
+    if (restart)
+        return;
+
+    s.lpPos = 0.0f;
+    s.lpVel = 0.0f;
+    s.lpCutoff = powf(p.lpfFreq, 3.0f) * 0.1f;
+    s.lpCutoffDelta = 1.0f + p.lpfRamp * 0.0001f;
+    s.lpDamping = 5.0f / (1.0f + powf(p.lpfResonance, 2.0f) * 20.0f) * (0.01f + s.lpCutoff);
+    if (s.lpDamping > 0.8f)
+        s.lpDamping = 0.8f;
+    s.hpPos = 0.0f;
+    s.hpCutoff = powf(p.hpfFreq, 2.0f) * 0.1f;
+    s.hpCutoffDelta = 1.0f + p.hpfRamp * 0.0003f;
+    s.vibPhase = 0.0f;
+    s.vibStep = powf(p.vibSpeed, 2.0f) * 0.01f;
+    s.vibAmp = p.vibStrength * 0.5f;
+    s.envVol = 0.0f;
+    s.envStage = 0;
+    s.envTime = 0;
+    s.envLength[0] = TruncToInt(powf(p.envAttack, 2.0f) * 100000.0f);
+    s.envLength[1] = TruncToInt(powf(p.envSustain, 2.0f) * 100000.0f);
+    s.envLength[2] = TruncToInt(powf(p.envDecay, 2.0f) * 100000.0f);
+    s.phaserOffset = powf(p.phaOffset, 2.0f) * 1020.0f;
+    if (p.phaOffset < 0.0f)
+        s.phaserOffset = -s.phaserOffset;
+    s.phaserDelta = powf(p.phaRamp, 2.0f);
+    if (p.phaRamp < 0.0f)
+        s.phaserDelta = -s.phaserDelta;
+    s.phaserTap = abs(TruncToInt(s.phaserOffset));
+    s.phaserPos = 0;
+    memset(s.phaserBuffer, 0, sizeof(s.phaserBuffer));
+    for (float& value : s.noiseBuffer)
+        value = NextNoise();
+    s.repeatTime = 0;
+    s.repeatLimit = TruncToInt(powf(1.0f - p.repeatSpeed, 2.0f) * 20000.0f + 32.0f);
+    if (p.repeatSpeed == 0.0f)
+        s.repeatLimit = 0;
+}
+
+int SoundSynth::GenerateSample(int16_t* out)
+{
+    ResetSample(false);
+    state.playingSample = true;
+    int count = 0;
+    while (count < kSynthMaxSamples) {
+        float block[kSynthBlock] = {};
+        for (int i = 0; i < kSynthBlock && state.playingSample; ++i)
+            block[i] = ClampUnit(SynthOne());
+        for (int i = 0; i < kSynthBlock; ++i)
+            out[count + i] = (int16_t)(int)(ClampUnit(block[i]) * 32767.0f);
+        count += kSynthBlock;
+        if (!state.playingSample)
+            break;
+    }
+    return count;
+}
+
+// One output sample: the slides, the envelope, then eight oscillator steps through
+// the filters and the phaser.
+float SoundSynth::SynthOne()
+{
+    const SynthParams& p = params;
+    SynthState& s = state;
+
+    s.repeatTime++;
+    if (s.repeatLimit != 0 && s.repeatTime >= s.repeatLimit) {
+        s.repeatTime = 0;
+        ResetSample(true);
+    }
+    s.arpTime++;
+    if (s.arpLimit != 0 && s.arpTime >= s.arpLimit) {
+        s.arpLimit = 0;
+        s.basePeriod *= s.arpFactor;
+    }
+    s.slide += s.slideDelta;
+    s.basePeriod *= s.slide;
+    if (s.basePeriod > s.maxPeriod) {
+        s.basePeriod = s.maxPeriod;
+        if (p.freqLimit > 0.0f)
+            s.playingSample = false;
+    }
+    double r = s.basePeriod;
+    if (s.vibAmp > 0.0f) {
+        s.vibPhase += s.vibStep;
+        r = s.basePeriod * (double)(1.0f + sinf(s.vibPhase) * s.vibAmp);
+    }
+    s.period = TruncToInt((float)r);
+    if (s.period < 8)
+        s.period = 8;
+    s.squareDuty += s.squareSlide;
+    if (s.squareDuty < 0.0f)
+        s.squareDuty = 0.0f;
+    if (s.squareDuty > 0.5f)
+        s.squareDuty = 0.5f;
+
+    s.envTime++;
+    if (s.envTime > s.envLength[s.envStage]) {
+        s.envTime = 0;
+        s.envStage++;
+        if (s.envStage == 3)
+            s.playingSample = false;
+    }
+    if (s.envStage < 3) {
+        float length = (float)s.envLength[s.envStage];
+        float t = (float)s.envTime;
+        if (s.envStage == 0)
+            s.envVol = t / length;
+        else if (s.envStage == 1)
+            s.envVol = 1.0f + (1.0f - t / length) * 2.0f * p.envPunch;
+        else
+            s.envVol = 1.0f - t / length;
+    }
+
+    s.phaserOffset += s.phaserDelta;
+    s.phaserTap = abs(TruncToInt(s.phaserOffset));
+    if (s.phaserTap > kPhaserSize - 1)
+        s.phaserTap = kPhaserSize - 1;
+    if (s.hpCutoffDelta != 0.0f) {
+        s.hpCutoff *= s.hpCutoffDelta;
+        if (s.hpCutoff < 0.00001f)
+            s.hpCutoff = 0.00001f;
+        if (s.hpCutoff > 0.1f)
+            s.hpCutoff = 0.1f;
+    }
+
+    float acc = 0.0f;
+    for (int step = 0; step < kSynthSupersample; ++step) {
+        float sample = 0.0f;
+        s.phase++;
+        if (s.phase >= s.period) {
+            s.phase %= s.period;
+            if (p.waveType == kWaveNoise) {
+                for (float& value : s.noiseBuffer)
+                    value = NextNoise();
+            }
+        }
+        float fp = (float)s.phase / (float)s.period;
+        switch (p.waveType) {
+        case kWaveSquare:
+            sample = fp < s.squareDuty ? 0.5f : -0.5f;
+            break;
+        case kWaveSawtooth:
+            sample = 1.0f - fp * 2.0f;
+            break;
+        case kWaveSine:
+            sample = sinf(fp * 2.0f * kPi);
+            break;
+        case kWaveNoise:
+            sample = s.noiseBuffer[(int64_t)s.phase * kNoiseSize / s.period];
+            break;
+        default:
+            break;
+        }
+
+        float previous = s.lpPos;
+        s.lpCutoff *= s.lpCutoffDelta;
+        if (s.lpCutoff < 0.0f)
+            s.lpCutoff = 0.0f;
+        if (s.lpCutoff > 0.1f)
+            s.lpCutoff = 0.1f;
+        if (p.lpfFreq != 1.0f) {
+            s.lpVel += (sample - s.lpPos) * s.lpCutoff;
+            s.lpVel -= s.lpVel * s.lpDamping;
+        } else {
+            s.lpPos = sample;
+            s.lpVel = 0.0f;
+        }
+        s.lpPos += s.lpVel;
+
+        s.hpPos += s.lpPos - previous;
+        s.hpPos -= s.hpPos * s.hpCutoff;
+        sample = s.hpPos;
+
+        s.phaserBuffer[s.phaserPos & (kPhaserSize - 1)] = sample;
+        sample += s.phaserBuffer[(s.phaserPos - s.phaserTap) & (kPhaserSize - 1)];
+        s.phaserPos = (s.phaserPos + 1) & (kPhaserSize - 1);
+
+        acc += sample * s.envVol;
+    }
+    return acc / 8.0f * 0.05f * (2.0f * p.soundVol);
+}

@@ -2,12 +2,8 @@
 
 #include <cmath>
 
-// Until the renderer lands, the mesh builds but draws nothing.
-#if __has_include("render/Batch.h") && __has_include("render/Texture.h")
-#define QUILMORA_ROADMESH_DRAWS 1
 #include "render/Batch.h"
 #include "render/Texture.h"
-#endif
 
 // Below this length a direction is used as it stands (the single-precision epsilon).
 static const float kMinLength = 1.1920929e-7f;
@@ -111,7 +107,6 @@ void RoadMesh::Draw(bool hideArrows) const
 {
     if (vertices.empty())
         return;
-#ifdef QUILMORA_ROADMESH_DRAWS
     if (currentColour != colour)
         SetColor(colour);
     DrawIndexedTriangles(&vertices[0].x, indices.data(), (int)indices.size());
@@ -123,7 +118,4 @@ void RoadMesh::Draw(bool hideArrows) const
         arrowSprite = GetTexture("RoadArrow");
     for (const RoadArrow& arrow : arrows)
         DrawSpriteOriented(arrowSprite + arrow.variant, arrow.x, arrow.y, arrow.c, arrow.s);
-#else
-    (void)hideArrows;
-#endif
 }

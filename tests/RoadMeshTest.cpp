@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "RenderFixture.h"
 #include "game/RoadMesh.h"
 
 namespace {
@@ -124,4 +125,38 @@ TEST(RoadMesh, ArrowsAndClear)
     EXPECT_GE(mesh.vertices.capacity(), 256u);
     EXPECT_GE(mesh.indices.capacity(), 512u);
     EXPECT_GE(mesh.arrows.capacity(), 64u);
+}
+
+class RoadMeshDrawTest : public RenderTest {};
+
+TEST_F(RoadMeshDrawTest, DrawsTheStripInItsColourThenTheArrows)
+{
+    const Colour red = MakeColour(255, 0, 0);
+    RoadMesh mesh;
+    mesh.colour = red;
+    mesh.AddPoint({100, 100});
+    mesh.AddPoint({300, 100});
+    mesh.AddRoadArrow({150, 100}, {1, 0}, 0);
+    mesh.AddRoadArrow({250, 100}, {1, 0}, 1);
+
+    ClearScreen(MakeColour(0, 0, 0));
+    const uint32_t before = drawCallCount;
+    mesh.Draw(true);
+    EXPECT_EQ(drawCallCount - before, 1u);
+    EXPECT_EQ(vertexCount, 0);
+    EXPECT_EQ(currentColour, kWhite);
+    FlushBatch();
+    const Rgba inside = ReadPixel(200, 110), outside = ReadPixel(200, 130);
+    EXPECT_TRUE(inside.r == 255 && inside.g == 0 && inside.b == 0);
+    EXPECT_TRUE(outside.r == 0 && outside.g == 0 && outside.b == 0);
+
+    // One sprite per arrow, queued after the triangles.
+    mesh.Draw(false);
+    EXPECT_EQ(vertexCount, 12);
+    FlushBatch();
+
+    RoadMesh empty;
+    const uint32_t calls = drawCallCount;
+    empty.Draw(false);
+    EXPECT_EQ(drawCallCount, calls);
 }

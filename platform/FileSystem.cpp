@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <unistd.h>
 
 std::string PlatformExecutableDir()
 {
@@ -69,4 +70,22 @@ void* PlatformReadWholeFile(const std::string& path, size_t* size)
     if (size)
         *size = got;
     return buffer;
+}
+
+bool PlatformWriteWholeFile(const std::string& path, const void* data, size_t size)
+{
+    const std::string temporary = path + ".tmp";
+    FILE* file = fopen(temporary.c_str(), "wb");
+    if (!file)
+        return false;
+    bool written = size == 0 || fwrite(data, 1, size, file) == size;
+    // The rename must not overtake the data on its way to the disk.
+    written = fflush(file) == 0 && written;
+    written = fsync(fileno(file)) == 0 && written;
+    written = fclose(file) == 0 && written;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        remove(temporary.c_str());
+        return false;
+    }
+    return true;
 }

@@ -17,3 +17,8 @@ bool PlatformFileReadable(const std::string& path);
 
 // Reads a whole file into a malloc'd buffer (no terminating zero) or returns null.
 void* PlatformReadWholeFile(const std::string& path, size_t* size);
+
+// Replaces the file at path with size bytes of data, all or nothing: the bytes go
+// to a temporary file beside it, which is renamed over the old file only once
+// every byte is written and on disk. False, with the old file untouched, otherwise.
+bool PlatformWriteWholeFile(const std::string& path, const void* data, size_t size);

@@ -41,6 +41,17 @@ struct CarPool {
     CarPool() { FreeAll(); }
     // Every car free, the list running 0, 1, .., kCarPoolSize - 1.
     void FreeAll();
+
+    // Pops the first free car; -1 when the pool is empty.
+    int Take();
+    // Pushes a car back on the front of the free list; its path storage stays.
+    void Free(int car);
+    // Puts a car at the head of a level's list (head is Level::firstCar).
+    void LinkAtHead(int& head, int car);
+    // Takes a car out of a level's list, joining its neighbours.
+    void Unlink(int& head, int car);
+    // Unlink, then Free.
+    void Release(int& head, int car);
 };
 
 extern CarPool carPool;

@@ -30,7 +30,7 @@ std::string ReadFile(const std::string& path)
 }
 
 // A level file put together field by field, so each case can break one field.
-struct FileSpec {
+struct FileFields {
     struct Link { int32_t target; uint8_t active; };
     struct Node { float x, y; int32_t layer; std::vector<Link> links; int32_t linkCount = -2; };
     struct Road { int32_t inNode, outNode; uint8_t connected[7]; };
@@ -85,7 +85,7 @@ struct FileSpec {
     }
 };
 
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "FileSpec writes fields in memory order");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "FileFields writes fields in memory order");
 
 // Road 0 sends to road 1 and receives nothing, so it has no outbound lane and
 // road 1 no inbound one: three nodes in a row from road 0 to road 1.
@@ -96,9 +96,9 @@ AreaDef TwoRoadArea()
     return b.def;
 }
 
-FileSpec TwoRoadFile()
+FileFields TwoRoadFile()
 {
-    FileSpec f;
+    FileFields f;
     f.nodes = {{0, 0, 0, {{1, 1}}}, {16, 0, 0, {{2, 1}}}, {32, 0, 0, {}}};
     f.roads = {{0, -1, {0, 1}}, {-1, 2, {}}};
     f.log = {0, -1, 0, 0, 0, 1, 0, 2};
@@ -189,43 +189,43 @@ TEST_F(LevelFileTest, RoundTripKeepsGraphConnectionsCountersAndMeshes)
 
 TEST_F(LevelFileTest, AcceptsOnlySoundFiles)
 {
-    using Edit = std::function<void(FileSpec&)>;
+    using Edit = std::function<void(FileFields&)>;
     struct Case {
         const char* name;
         Edit edit;
         bool accepted;
     } cases[] = {
-        {"as written", [](FileSpec&) {}, true},
-        {"S within 5 N", [](FileSpec& f) { f.log.resize(14, 0); }, true},
-        {"S above 5 N", [](FileSpec& f) { f.log.resize(16, 0); }, false},
-        {"S = 0", [](FileSpec& f) { f.log.clear(); }, false},
-        {"S negative", [](FileSpec& f) { f.strokeCount = -4; }, false},
-        {"S odd", [](FileSpec& f) { f.log.push_back(0); }, false},
-        {"S beyond the file", [](FileSpec& f) { f.strokeCount = 10; }, false},
-        {"stroke layer 3", [](FileSpec& f) { f.log[2] = 3; }, false},
-        {"stroke arrow on layer 2", [](FileSpec& f) { f.log[2] = StrokeHead(2, 4); }, true},
-        {"stroke node at N", [](FileSpec& f) { f.log[3] = 3; }, false},
-        {"stroke node below pen-up", [](FileSpec& f) { f.log[1] = -2; }, false},
-        {"N negative", [](FileSpec& f) { f.nodeCount = -1; }, false},
-        {"N beyond the file", [](FileSpec& f) { f.nodeCount = 1000000; }, false},
-        {"link count negative", [](FileSpec& f) { f.nodes[0].linkCount = -1; }, false},
-        {"link count beyond the file", [](FileSpec& f) { f.nodes[2].linkCount = 1 << 28; }, false},
-        {"link target at N", [](FileSpec& f) { f.nodes[1].links[0].target = 3; }, false},
-        {"link target negative", [](FileSpec& f) { f.nodes[1].links[0].target = -1; }, false},
-        {"node layer 3", [](FileSpec& f) { f.nodes[1].layer = 3; }, false},
-        {"node layer negative", [](FileSpec& f) { f.nodes[1].layer = -1; }, false},
-        {"road node at N", [](FileSpec& f) { f.roads[0].inNode = 3; }, false},
-        {"no inbound node on a road that sends", [](FileSpec& f) { f.roads[0].inNode = -1; }, false},
-        {"no outbound node on a road that receives", [](FileSpec& f) { f.roads[1].outNode = -1; }, false},
-        {"road node below -1", [](FileSpec& f) { f.roads[1].inNode = -2; }, false},
-        {"a road record missing", [](FileSpec& f) { f.roads.pop_back(); }, false},
-        {"any version", [](FileSpec& f) { f.version = 77; }, true},
+        {"as written", [](FileFields&) {}, true},
+        {"S within 5 N", [](FileFields& f) { f.log.resize(14, 0); }, true},
+        {"S above 5 N", [](FileFields& f) { f.log.resize(16, 0); }, false},
+        {"S = 0", [](FileFields& f) { f.log.clear(); }, false},
+        {"S negative", [](FileFields& f) { f.strokeCount = -4; }, false},
+        {"S odd", [](FileFields& f) { f.log.push_back(0); }, false},
+        {"S beyond the file", [](FileFields& f) { f.strokeCount = 10; }, false},
+        {"stroke layer 3", [](FileFields& f) { f.log[2] = 3; }, false},
+        {"stroke arrow on layer 2", [](FileFields& f) { f.log[2] = StrokeHead(2, 4); }, true},
+        {"stroke node at N", [](FileFields& f) { f.log[3] = 3; }, false},
+        {"stroke node below pen-up", [](FileFields& f) { f.log[1] = -2; }, false},
+        {"N negative", [](FileFields& f) { f.nodeCount = -1; }, false},
+        {"N beyond the file", [](FileFields& f) { f.nodeCount = 1000000; }, false},
+        {"link count negative", [](FileFields& f) { f.nodes[0].linkCount = -1; }, false},
+        {"link count beyond the file", [](FileFields& f) { f.nodes[2].linkCount = 1 << 28; }, false},
+        {"link target at N", [](FileFields& f) { f.nodes[1].links[0].target = 3; }, false},
+        {"link target negative", [](FileFields& f) { f.nodes[1].links[0].target = -1; }, false},
+        {"node layer 3", [](FileFields& f) { f.nodes[1].layer = 3; }, false},
+        {"node layer negative", [](FileFields& f) { f.nodes[1].layer = -1; }, false},
+        {"road node at N", [](FileFields& f) { f.roads[0].inNode = 3; }, false},
+        {"no inbound node on a road that sends", [](FileFields& f) { f.roads[0].inNode = -1; }, false},
+        {"no outbound node on a road that receives", [](FileFields& f) { f.roads[1].outNode = -1; }, false},
+        {"road node below -1", [](FileFields& f) { f.roads[1].inNode = -2; }, false},
+        {"a road record missing", [](FileFields& f) { f.roads.pop_back(); }, false},
+        {"any version", [](FileFields& f) { f.version = 77; }, true},
     };
     const AreaDef def = TwoRoadArea();
     for (const Case& c : cases) {
-        FileSpec spec = TwoRoadFile();
-        c.edit(spec);
-        WriteFile(spec.Bytes());
+        FileFields fields = TwoRoadFile();
+        c.edit(fields);
+        WriteFile(fields.Bytes());
         Level& level = Build(def, kCell);
         EXPECT_EQ(level.Load(), c.accepted) << c.name;
     }
@@ -248,11 +248,11 @@ TEST_F(LevelFileTest, StrokeCountAgainstTenNodes)
 {
     AreaDef empty = {};
     for (int values : {50, 51}) {
-        FileSpec spec;
+        FileFields fields;
         for (int i = 0; i < 10; ++i)
-            spec.nodes.push_back({16.0f * i, 0, 0, {}});
-        spec.log.assign(values, 0);
-        WriteFile(spec.Bytes());
+            fields.nodes.push_back({16.0f * i, 0, 0, {}});
+        fields.log.assign(values, 0);
+        WriteFile(fields.Bytes());
         Level level(kCell, &empty);
         EXPECT_EQ(level.Load(), values == 50) << values;
     }
@@ -262,10 +262,10 @@ TEST_F(LevelFileTest, NodeCountLimitOfTheStrokeLog)
 {
     AreaDef empty = {};
     for (int count : {kMaxStrokeNodes, kMaxStrokeNodes + 1}) {
-        FileSpec spec;
-        spec.nodes.assign(count, {1, 2, 0, {}});
-        spec.log = {0, (int16_t)(kMaxStrokeNodes - 1)};
-        WriteFile(spec.Bytes());
+        FileFields fields;
+        fields.nodes.assign(count, {1, 2, 0, {}});
+        fields.log = {0, (int16_t)(kMaxStrokeNodes - 1)};
+        WriteFile(fields.Bytes());
         Level level(kCell, &empty);
         EXPECT_EQ(level.Load(), count == kMaxStrokeNodes) << count;
     }
@@ -273,9 +273,9 @@ TEST_F(LevelFileTest, NodeCountLimitOfTheStrokeLog)
 
 TEST_F(LevelFileTest, LayerThreeRejectedAfterTheLinksWereDerived)
 {
-    FileSpec spec = TwoRoadFile();
-    spec.log[4] = 3;
-    WriteFile(spec.Bytes());
+    FileFields fields = TwoRoadFile();
+    fields.log[4] = 3;
+    WriteFile(fields.Bytes());
     const AreaDef def = TwoRoadArea();
     Level& level = Build(def, kCell);
     EXPECT_FALSE(level.Load());
@@ -286,10 +286,10 @@ TEST_F(LevelFileTest, LayerThreeRejectedAfterTheLinksWereDerived)
 
 TEST_F(LevelFileTest, RejectedFileKeepsTheGoal)
 {
-    FileSpec spec = TwoRoadFile();
-    spec.goalReached = 1;
-    spec.log.clear();
-    WriteFile(spec.Bytes());
+    FileFields fields = TwoRoadFile();
+    fields.goalReached = 1;
+    fields.log.clear();
+    WriteFile(fields.Bytes());
     const AreaDef def = TwoRoadArea();
     Level& level = Build(def, kCell);
     ASSERT_FALSE(level.Load());
@@ -302,24 +302,24 @@ TEST_F(LevelFileTest, RejectedFileKeepsTheGoal)
 
 TEST_F(LevelFileTest, OlderVersionIsWrittenBackAsCurrent)
 {
-    FileSpec spec = TwoRoadFile();
-    spec.version = 2;
-    WriteFile(spec.Bytes());
+    FileFields fields = TwoRoadFile();
+    fields.version = 2;
+    WriteFile(fields.Bytes());
     const AreaDef def = TwoRoadArea();
     Level& level = Build(def, kCell);
     ASSERT_TRUE(level.Load());
     // The same file but for the version and the level's own fingerprint.
-    spec.version = levelFileVersion;
-    spec.layoutSum = level.layoutSum;
-    EXPECT_EQ(ReadFile(Path()), spec.Bytes());
+    fields.version = levelFileVersion;
+    fields.layoutSum = level.layoutSum;
+    EXPECT_EQ(ReadFile(Path()), fields.Bytes());
 }
 
 TEST_F(LevelFileTest, ArrowOnNodeZeroIsDropped)
 {
-    FileSpec spec = TwoRoadFile();
-    spec.log[2] = StrokeHead(0, 1);  // the pair that logs node 0
-    spec.log[4] = StrokeHead(0, 1);  // node 1: its arrow stands on node 0
-    WriteFile(spec.Bytes());
+    FileFields fields = TwoRoadFile();
+    fields.log[2] = StrokeHead(0, 1);  // the pair that logs node 0
+    fields.log[4] = StrokeHead(0, 1);  // node 1: its arrow stands on node 0
+    WriteFile(fields.Bytes());
     const AreaDef def = TwoRoadArea();
     Level& level = Build(def, kCell);
     ASSERT_TRUE(level.Load());

@@ -1,3 +1,5 @@
+// The sfxr synthesis: the parameter file's layout and reader, the noise generator,
+// the state reset, the block writer and the per-sample synthesis, in that order.
 #include "sound/SoundSynth.h"
 
 #include <cmath>

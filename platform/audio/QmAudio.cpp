@@ -2,6 +2,9 @@
 // PCM, plays each on a few playbacks at their own rate (linear interpolation),
 // volume and pan, and mixes them into 16-bit stereo, either on SDL's audio thread
 // (the default output) or on request into memory (the silent device).
+//
+// Sections: limits and state; handles; mixing; the device; the entry points
+// (version and start, samples, playbacks, global volumes, stop and free, render).
 #include "platform/audio/QmAudio.h"
 
 #include <SDL.h>
@@ -410,11 +413,19 @@ QM_EXPORT int BASS_Free()
     if (mixer.sdlAudio)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     FreePending();
-    for (Sample& sample : mixer.samples)
+    for (Sample& sample : mixer.samples) {
         free(sample.data);
+        sample = Sample();
+    }
     // The next Init starts from scratch, full volumes included, even if the
     // library was never unmapped in between.
-    mixer = Mixer();
+    mixer.initialised = false;
+    mixer.stopped = false;
+    mixer.sdlAudio = false;
+    mixer.device = 0;
+    mixer.outputRate = kDefaultRate;
+    mixer.sampleVolume = kFullVolume;
+    mixer.streamVolume = kFullVolume;
     deviceDescription[0] = '\0';
     return 1;
 }

@@ -146,31 +146,58 @@ void ResolveTouch(Car& a, Car& b, float dx, float dy, float d2)
         StopCar(b);
 }
 
+// The pair scan reads positions and layers from packed copies in list order:
+// they do not change during the scan, and most pairs end at the distance test.
+struct PairScan {
+    int ids[kCarPoolSize];
+    float x[kCarPoolSize];
+    float y[kCarPoolSize];
+    int layer[kCarPoolSize];
+    uint8_t removed[kCarPoolSize];
+};
+PairScan pairScan;
+
 void InteractionPass(Level& level)
 {
     for (RoadNode& node : level.nodes)
         node.reservedBy = -1;
-    for (int c = level.firstCar; c != -1; c = carPool.cars[c].next) {
+    PairScan& scan = pairScan;
+    int count = 0;
+    for (int c = level.firstCar; c != -1 && count < kCarPoolSize; c = carPool.cars[c].next) {
         Car& car = carPool.cars[c];
         car.blocked = 0;
         car.stopDist = kFreeLookAhead;
         car.decelLimit = 0.0f;
+        scan.ids[count] = c;
+        scan.x[count] = car.pos.x;
+        scan.y[count] = car.pos.y;
+        scan.layer[count] = car.layer;
+        scan.removed[count] = 0;
+        ++count;
     }
-    for (int ia = level.firstCar; ia != -1; ia = carPool.cars[ia].next) {
-        Car& a = carPool.cars[ia];
-        int ib = a.next;
-        while (ib != -1) {
-            Car& b = carPool.cars[ib];
-            int after = b.next;
-            float dx = b.pos.x - a.pos.x;
-            float dy = b.pos.y - a.pos.y;
+    for (int i = 0; i < count; ++i) {
+        if (scan.removed[i])
+            continue;
+        const float ax = scan.x[i];
+        const float ay = scan.y[i];
+        const int aLayer = scan.layer[i];
+        for (int j = i + 1; j < count; ++j) {
+            float dx = scan.x[j] - ax;
+            float dy = scan.y[j] - ay;
             float d2 = dx * dx + dy * dy;
-            if (a.layer == b.layer && d2 < kDuplicateDist2) {
-                carPool.Release(level.firstCar, ib);
-            } else if (d2 < kTouchDist2 && (a.layer == b.layer || RoutesMeetSoon(a, b))) {
-                ResolveTouch(a, b, dx, dy, d2);
+            if (d2 >= kTouchDist2 || scan.removed[j])
+                continue;
+            bool sameLayer = scan.layer[j] == aLayer;
+            if (sameLayer && d2 < kDuplicateDist2) {
+                // The older car is a second copy of the newer one.
+                carPool.Release(level.firstCar, scan.ids[j]);
+                scan.removed[j] = 1;
+                continue;
             }
-            ib = after;
+            Car& a = carPool.cars[scan.ids[i]];
+            Car& b = carPool.cars[scan.ids[j]];
+            if (sameLayer || RoutesMeetSoon(a, b))
+                ResolveTouch(a, b, dx, dy, d2);
         }
     }
 }

@@ -76,6 +76,13 @@ static int32_t TruncToInt(double value)
     return (int32_t)value;
 }
 
+// |(int)offset|, at most the delay line's last entry.
+static int32_t PhaserTap(float offset)
+{
+    int32_t tap = TruncToInt(fabsf(offset));
+    return tap > kPhaserSize - 1 ? kPhaserSize - 1 : tap;
+}
+
 // Clamp to [-1, 1]; the 0 / 0 of an empty envelope stage comes out as silence.
 static float ClampUnit(float value)
 {
@@ -173,7 +180,7 @@ void SoundSynth::ResetSample(bool restart)
     s.phaserDelta = powf(p.phaRamp, 2.0f);
     if (p.phaRamp < 0.0f)
         s.phaserDelta = -s.phaserDelta;
-    s.phaserTap = abs(TruncToInt(s.phaserOffset));
+    s.phaserTap = PhaserTap(s.phaserOffset);
     s.phaserPos = 0;
     memset(s.phaserBuffer, 0, sizeof(s.phaserBuffer));
     for (float& value : s.noiseBuffer)
@@ -259,9 +266,7 @@ float SoundSynth::SynthOne()
     }
 
     s.phaserOffset += s.phaserDelta;
-    s.phaserTap = abs(TruncToInt(s.phaserOffset));
-    if (s.phaserTap > kPhaserSize - 1)
-        s.phaserTap = kPhaserSize - 1;
+    s.phaserTap = PhaserTap(s.phaserOffset);
     if (s.hpCutoffDelta != 0.0f) {
         s.hpCutoff *= s.hpCutoffDelta;
         if (s.hpCutoff < 0.00001f)

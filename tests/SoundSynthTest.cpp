@@ -306,3 +306,30 @@ TEST(SoundSynth, ReferenceOutput)
         EXPECT_EQ(Fnv1a(out.data(), count), c.hash) << c.what;
     }
 }
+
+TEST(SoundSynth, DamagedValuesStayBounded)
+{
+    // A damaged file can hold any bit pattern in any field: the synthesis still ends,
+    // within the buffer, with samples in range.
+    const float values[] = {NAN, INFINITY, -INFINITY, 1e30f, -1e30f, 3.0f, -3.0f};
+    for (float value : values) {
+        for (int wave = 0; wave < 5; ++wave) {
+            SynthParams p = DistinctParams(0.0f);
+            float* fields[] = {&p.soundVol, &p.baseFreq, &p.freqLimit, &p.freqRamp, &p.freqDramp,
+                               &p.duty, &p.dutyRamp, &p.vibStrength, &p.vibSpeed, &p.lpfResonance,
+                               &p.lpfFreq, &p.lpfRamp, &p.hpfFreq, &p.hpfRamp, &p.phaOffset,
+                               &p.phaRamp, &p.repeatSpeed, &p.arpSpeed, &p.arpMod};
+            for (float* field : fields)
+                *field = value;
+            p.waveType = wave;
+            p.envAttack = p.envDecay = 0.05f;
+            int count = 0;
+            std::vector<int16_t> out = Render(p, &count);
+            ASSERT_EQ(count % kSynthBlock, 0) << value << " wave " << wave;
+            ASSERT_LE(count, kSynthMaxSamples) << value << " wave " << wave;
+            EXPECT_EQ(out[count], 0x5555) << value << " wave " << wave;
+            for (int i = 0; i < count; ++i)
+                ASSERT_NE(out[i], -32768) << value << " wave " << wave << " at " << i;
+        }
+    }
+}

@@ -1,9 +1,20 @@
 #pragma once
-// Small rules the traffic passes share.
+// The traffic passes of Level::Update and the small rules they share. The
+// spawning and hand-over passes are in CarSpawn.h.
 class Level;
 
 // Car types 0..6: sprite, map colour and speed class.
 const int kCarTypeCount = 7;
+
+// Clears the node reservations and the cars' limits, then stops touching cars
+// and removes a car standing on the same spot as a newer one.
+void InteractionPass(Level& level);
+// Each car in list order brakes for curves, aims 20 units ahead and reserves
+// the nodes ahead of it, yielding to cars closer to them.
+void LookAheadPass(Level& level);
+// Steers, accelerates or brakes and moves every car; true when every car was
+// blocked this tick.
+bool MotionPass(Level& level);
 
 // The tick the traffic passes run on: the measurement's while one runs.
 int TrafficTick(int tick);

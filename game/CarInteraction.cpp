@@ -1,0 +1,226 @@
+// Cars that touch or are about to: the pair scan that stops touching cars,
+// and the look-ahead in which each car brakes for curves, picks the point it
+// steers toward and reserves the nodes ahead of cars farther away.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "game/CarBoxes.h"
+#include "game/CarPool.h"
+#include "game/GameTables.h"
+#include "game/Level.h"
+#include "game/Traffic.h"
+
+namespace {
+
+// How far a free car looks ahead for nodes to reserve and curves to brake for,
+// in design units; also its starting stop distance, which allows full speed.
+const float kFreeLookAhead = 161.25f;
+// How far a car that was stopped by a touching car still looks, design units.
+const float kBlockedLookAhead = 18.0f;
+// Distance ahead of the car at which the curve is judged, design units.
+const float kCurveProbe = 64.0f;
+// A curve probe closer than this (design units) would divide by almost nothing.
+const float kCurveProbeMin = 2.0f;
+// Distance ahead of the car it steers toward, design units.
+const float kHeadingProbe = 20.0f;
+// Below this squared distance (design units²) two cars on one layer are one
+// car spawned twice; the older goes.
+const float kDuplicateDist2 = 4.0f;
+// Boxes 40 long can only touch closer than 44.8 units: the squared distance
+// cheaply rules out most pairs before the box test.
+const float kTouchDist2 = 2007.04f;
+// Cosine of 28°: two cars each facing the other within this are head-on.
+const float kHeadOnCos = 0.8829476f;
+
+// The pair scan reads positions and layers from packed copies in list order:
+// they do not change during the scan, and most pairs end at the distance test.
+struct PairScan {
+    int ids[kCarPoolSize];
+    float x[kCarPoolSize];
+    float y[kCarPoolSize];
+    int layer[kCarPoolSize];
+    uint8_t removed[kCarPoolSize];
+};
+PairScan pairScan;
+
+// Node path[i] of a car's route, -1 past its end.
+int RouteNode(const Car& car, int i)
+{
+    return i < (int)car.path.size() ? car.path[i] : -1;
+}
+
+void StopCar(Car& car)
+{
+    car.blocked = 1;
+    car.speed = 0.0f;
+    car.stopDist = 0.0f;
+}
+
+// Cars on different layers matter to each other only where their routes are
+// about to meet.
+bool RoutesMeetSoon(const Car& a, const Car& b)
+{
+    int aNext = RouteNode(a, a.pathIndex);
+    int aAfter = RouteNode(a, a.pathIndex + 1);
+    int bNext = RouteNode(b, b.pathIndex);
+    int bAfter = RouteNode(b, b.pathIndex + 1);
+    bool aLast = a.pathIndex == (int)a.path.size() - 1;
+    bool bLast = b.pathIndex == (int)b.path.size() - 1;
+    return aNext == bNext || aAfter == bNext || aNext == bAfter || aAfter == bAfter || aLast || bLast;
+}
+
+// Pair rule for a newer car a and an older car b that may touch.
+void ResolveTouch(Car& a, Car& b, float dx, float dy, float d2)
+{
+    if (!CarBoxesOverlap(a.pos, a.heading, b.pos, b.heading))
+        return;
+    float len = std::sqrt(d2);
+    float ux = dx / len;
+    float uy = dy / len;
+    // How squarely each lies ahead of the other.
+    float fa = a.headingCos * ux + a.headingSin * uy;
+    float fb = b.headingCos * -ux + b.headingSin * -uy;
+    if (fa < 0.0f && fb < 0.0f)
+        return;
+    bool headOn = fa > kHeadOnCos && fb > kHeadOnCos;
+    if (fa > fb || headOn)
+        StopCar(a);
+    if (fb >= fa || headOn)
+        StopCar(b);
+}
+
+// Makes car r stop within dist of where it stands.
+void HoldBack(int r, float dist)
+{
+    Car& held = carPool.cars[r];
+    held.blocked = 1;
+    held.stopDist = std::min(held.stopDist, dist);
+}
+
+// Walks one car's route ahead: braking for curves, the point to steer toward,
+// and the nodes it claims before cars farther away.
+void LookAhead(Level& level, int c)
+{
+    Car& car = carPool.cars[c];
+    if (car.lastNode != -1) {
+        // A car that still holds the node this one just passed must stay behind it.
+        int r = level.nodes[car.lastNode].reservedBy;
+        if (r != -1 && r != c) {
+            Car& held = carPool.cars[r];
+            held.blocked = 1;
+            float dx = car.pos.x - held.pos.x;
+            float dy = car.pos.y - held.pos.y;
+            held.stopDist = std::sqrt(dx * dx + dy * dy);
+        }
+    }
+    float budget = car.blocked ? kBlockedLookAhead : kFreeLookAhead;
+    float s = car.distToNext;
+    Vec2 start = car.pos;
+    Vec2 e = car.dir;
+    float pathDist = car.distToNext;
+    float curveLeft = kCurveProbe;
+    float headingLeft = kHeadingProbe;
+    int i = car.pathIndex;
+    int last = (int)car.path.size() - 1;
+    while (budget > 0.0f) {
+        if (curveLeft > kCurveProbeMin && s > curveLeft) {
+            float qx = start.x + curveLeft * e.x - car.pos.x;
+            float qy = start.y + curveLeft * e.y - car.pos.y;
+            int turn = (int)(2.0f * (car.dir.x * qx + car.dir.y * qy) + 0.5f);
+            turn = std::clamp(turn, 0, kTurnSpeedSteps);
+            float limit = TurnSpeedTable[turn];
+            float dec = (limit * limit - car.speed * car.speed) / curveLeft * 0.5f;
+            car.decelLimit = std::min(car.decelLimit, dec);
+        }
+        curveLeft -= s;
+        if (headingLeft > 0.0f && s > headingLeft) {
+            float hx = start.x + headingLeft * e.x - car.pos.x;
+            float hy = start.y + headingLeft * e.y - car.pos.y;
+            car.targetHeading = std::atan2(hy, hx);
+        }
+        headingLeft -= s;
+        int n = car.path[i];
+        RoadNode& node = level.nodes[n];
+        if (budget >= s) {
+            int r = node.reservedBy;
+            if (r != -1 && r != c) {
+                if (pathDist >= node.reservedDist) {
+                    car.blocked = 1;
+                    car.stopDist = std::min(car.stopDist, pathDist);
+                    return;
+                }
+                HoldBack(r, node.reservedDist);
+            }
+            node.reservedBy = c;
+            node.reservedDist = pathDist;
+        }
+        budget -= s;
+        if (i >= last)
+            return;
+        int following = car.path[i + 1];
+        for (const RoadLink& link : node.links) {
+            if (link.target == following) {
+                s = link.length;
+                e = link.dir;
+                pathDist += s;
+                break;
+            }
+        }
+        start = Vec2{node.x, node.y};
+        ++i;
+    }
+}
+
+} // namespace
+
+void InteractionPass(Level& level)
+{
+    for (RoadNode& node : level.nodes)
+        node.reservedBy = -1;
+    PairScan& scan = pairScan;
+    int count = 0;
+    for (int c = level.firstCar; c != -1 && count < kCarPoolSize; c = carPool.cars[c].next) {
+        Car& car = carPool.cars[c];
+        car.blocked = 0;
+        car.stopDist = kFreeLookAhead;
+        car.decelLimit = 0.0f;
+        scan.ids[count] = c;
+        scan.x[count] = car.pos.x;
+        scan.y[count] = car.pos.y;
+        scan.layer[count] = car.layer;
+        scan.removed[count] = 0;
+        ++count;
+    }
+    for (int i = 0; i < count; ++i) {
+        if (scan.removed[i])
+            continue;
+        const float ax = scan.x[i];
+        const float ay = scan.y[i];
+        const int aLayer = scan.layer[i];
+        for (int j = i + 1; j < count; ++j) {
+            float dx = scan.x[j] - ax;
+            float dy = scan.y[j] - ay;
+            float d2 = dx * dx + dy * dy;
+            if (d2 >= kTouchDist2 || scan.removed[j])
+                continue;
+            bool sameLayer = scan.layer[j] == aLayer;
+            if (sameLayer && d2 < kDuplicateDist2) {
+                // The older car is a second copy of the newer one.
+                carPool.Release(level.firstCar, scan.ids[j]);
+                scan.removed[j] = 1;
+                continue;
+            }
+            Car& a = carPool.cars[scan.ids[i]];
+            Car& b = carPool.cars[scan.ids[j]];
+            if (sameLayer || RoutesMeetSoon(a, b))
+                ResolveTouch(a, b, dx, dy, d2);
+        }
+    }
+}
+
+void LookAheadPass(Level& level)
+{
+    for (int c = level.firstCar; c != -1; c = carPool.cars[c].next)
+        LookAhead(level, c);
+}

@@ -247,6 +247,54 @@ TEST_F(CarSpawnTest, IntroLevelCarsComeInEveryColour)
     EXPECT_GT(types.size(), 1u);
 }
 
+TEST_F(CarSpawnTest, ChanceWithBusyRoadsAndRushHour)
+{
+    // Road 0 sends 60 to roads 1 and 2; three roads, so p = 60 * T * 2 / 2.
+    struct Row {
+        const char* what;
+        bool open, busy, rush;
+        int tick;
+        int p;  // per 10,000
+    };
+    const Row rows[] = {
+        {"open", true, false, false, 0, 6000},
+        {"busy roads", true, true, false, 0, 8000},
+        {"rush hour, busy half", true, false, true, 900, 8000},
+        {"busy roads in the busy half", true, true, true, 0, 9000},
+        {"rush hour, quiet half", true, false, true, 960, 500},
+        {"quiet half of busy roads", true, true, true, 2760, 500},
+        {"thumbnail", false, true, true, 0, 2700},
+    };
+    for (const Row& row : rows) {
+        AreaBuilder b;
+        b.Road(0, 0, 4).Shares({0, 30, 30});
+        b.Road(1, 15, 4);
+        b.Road(2, 7, 0);
+        Level& level = Build(b.def);
+        level.isActive = row.open;
+        level.busyRoads = row.busy;
+        level.rushHour = row.rush;
+        int in = Chain(level, {-64, 352}, {200, 352}, 4);
+        int east = Chain(level, {220, 352}, {1024, 352}, 8);
+        int north = Chain(level, {220, 332}, {480, -64}, 8);
+        level.AddLink(in + 4, east);
+        level.AddLink(in + 4, north);
+        Connect(level, 0, in, 1, east + 8);
+        Connect(level, 0, in, 2, north + 8);
+        int arrivals = 0;
+        for (uint32_t seed = 0; seed < 60; ++seed) {
+            level.ClearCars();
+            randomState = seed;
+            Replay replay{seed};
+            bool expected = (int)replay.Draw(10000) < row.p;
+            SpawnPass(level, row.tick);
+            EXPECT_EQ(CarCount(level), expected ? 1 : 0) << row.what << " seed " << seed;
+            arrivals += expected;
+        }
+        EXPECT_GT(arrivals, 0) << row.what;
+    }
+}
+
 TEST_F(CarSpawnTest, ThumbnailSkipsRoadsFedByABuiltNeighbour)
 {
     TestWorld world(

@@ -116,9 +116,10 @@ void LoseFollowedCar(const Level& level, int c)
     if (map.carCam <= 0 || map.followCell != level.index || map.followCar != c)
         return;
     map.followCar = -1;
-    int row = level.index / map.size;
-    int column = level.index % map.size;
-    bool outerRing = row == 0 || column == 0 || row == map.size - 1 || column == map.size - 1;
+    int side = map.size > 0 ? map.size : 1;
+    int row = level.index / side;
+    int column = level.index % side;
+    bool outerRing = row == 0 || column == 0 || row == side - 1 || column == side - 1;
     if (!outerRing)
         map.followCooldown = kFollowCooldown;
 }

@@ -34,7 +34,7 @@ void WorldMap::PlayCarSpawnSound(int cell, int carType)
         return;
     map->spawnSoundCount[carType] += 1;
     int volume = 32 - (int)map->zoom;
-    int side = map->size;
+    int side = map->size > 0 ? map->size : 1;
     // targetZoom is at least 2 here, so the divisor is never 0.
     int pan = ((cell % side) - side / 2) * 200 / ((int)map->targetZoom - 1);
     PlaySample(kSoundSpawncar, volume, pitch, pan);

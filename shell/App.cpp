@@ -7,6 +7,7 @@
 
 #include "platform/Clock.h"
 #include "render/Batch.h"
+#include "render/Font.h"
 #include "render/Texture.h"
 #include "shell/Config.h"
 #include "shell/Input.h"
@@ -129,6 +130,9 @@ void RunFrameLoop()
 void AppStop()
 {
     FreeAllTextures();
+    // Until a screen manager exists to delete it, the font is deleted here.
+    delete font;
+    font = nullptr;
     UnloadBass();
     free(sampleHandles);
     sampleHandles = nullptr;
@@ -150,6 +154,9 @@ void AppInit()
 
 void AppShutdown()
 {
+    // Until a screen manager exists to delete it, the font is deleted here.
+    delete font;
+    font = nullptr;
     UnloadBass();
     free(sampleHandles);
     sampleHandles = nullptr;
@@ -157,6 +164,12 @@ void AppShutdown()
 
 void LoadResources()
 {
+    LoadTexture("sprites.png", "", false);
+    LoadTexture("n64_0.png", "", false);
+    LoadTexture("blurbm.png", "blurb", false);
+    if (!font)
+        font = new Font(GetTexture("n64_0"));
+    font->texture = GetTexture("n64_0");
 }
 
 void ComputeMargins()

@@ -143,8 +143,13 @@ static bool BuildAtlasList(const std::string& path, const std::string& artDir,
 
 // Every sprite enlarged on a checkerboard with its name and atlas position under it,
 // then the font, the options backdrop and a level drawn the way the game draws one.
+struct Review {
+    std::string caption;
+    Image picture;
+};
+
 static Image ContactSheet(const std::vector<const Sprite*>& sprites, const PixelFont& font, const Image& fontPage,
-                          const Image& blurb, const Image& preview)
+                          const std::vector<Review>& reviews)
 {
     const int width = 1600, pad = 10, labelHeight = 22;
     struct Cell {
@@ -170,7 +175,9 @@ static Image ContactSheet(const std::vector<const Sprite*>& sprites, const Pixel
     int spritesBottom = y + rowHeight + pad;
     int fontTop = spritesBottom + 10;
     int sceneTop = fontTop + fontPage.height * 4 + 40;
-    int height = sceneTop + std::max(preview.height, blurb.height) + 40;
+    int height = sceneTop;
+    for (const Review& r : reviews)
+        height += r.picture.height + 40;
 
     Image sheet(width, height, Rgba{40, 42, 54, 255});
     DrawPixelText(&sheet, font, pad, 10, "Quilmora sprites: atlas order, zoomed; hot spots marked in red", 2,
@@ -205,12 +212,12 @@ static Image ContactSheet(const std::vector<const Sprite*>& sprites, const Pixel
     DrawPixelText(&sheet, font, sx, fontTop + 70, "network complete.\ntraffic flow: 93 km/h\nTotal Efficiency: 412",
                   2, Rgba{200, 255, 200, 255});
     DrawPixelText(&sheet, font, sx + 400, fontTop + 70, "jammed!", 4, Rgba{255, 255, 30, 255});
-    DrawPixelText(&sheet, font, pad, sceneTop - 18, "a level as the game draws it (1 unit = 1 pixel):", 2,
-                  Rgba{255, 255, 255, 255});
-    sheet.Draw(preview, pad, sceneTop);
-    int bx = pad + preview.width + 20;
-    DrawPixelText(&sheet, font, bx, sceneTop - 18, "blurbm.png (options backdrop):", 2, Rgba{255, 255, 255, 255});
-    sheet.Draw(blurb, bx, sceneTop);
+    int top = sceneTop;
+    for (const Review& r : reviews) {
+        DrawPixelText(&sheet, font, pad, top - 18, r.caption, 2, Rgba{255, 255, 255, 255});
+        sheet.Draw(r.picture, pad, top);
+        top += r.picture.height + 40;
+    }
     return sheet;
 }
 
@@ -294,9 +301,8 @@ int main(int argc, char** argv)
         return Fail("cannot write the sprite page into " + data);
 
     SceneContext context{&all, &font};
-    Image blurb, preview;
-    if (!RunScene(artDir + "/blurb.scene", context, &blurb, &error) ||
-        !RunScene(artDir + "/preview.scene", context, &preview, &error))
+    Image blurb;
+    if (!RunScene(artDir + "/blurb.scene", context, &blurb, &error))
         return Fail(error);
     if (blurb.width != 512 || blurb.height != 512)
         return Fail("the options backdrop must be 512 x 512");
@@ -307,7 +313,17 @@ int main(int argc, char** argv)
     if (!WritePng(data + "/blurbm.png", blurb) || !WriteFile(data + "/blurb.xml", blurbXml.data(), blurbXml.size()))
         return Fail("cannot write the options backdrop into " + data);
 
-    if (!WritePng(sheetPath, ContactSheet(atlasSprites, font, fontPage, blurb, preview)))
+    // The backdrop joins the sprites for the review pictures of the menu.
+    Sprite blurbSprite;
+    blurbSprite.name = "blurb";
+    blurbSprite.image = blurb;
+    all["blurb"] = &blurbSprite;
+    std::vector<Review> reviews = {{"a level as the game draws it (1 unit = 1 pixel):", Image()},
+                                   {"the options menu over the map:", Image()}};
+    if (!RunScene(artDir + "/review/level.scene", context, &reviews[0].picture, &error) ||
+        !RunScene(artDir + "/review/menu.scene", context, &reviews[1].picture, &error))
+        return Fail(error);
+    if (!WritePng(sheetPath, ContactSheet(atlasSprites, font, fontPage, reviews)))
         return Fail("cannot write " + sheetPath);
     printf("quilmora_art: %zu sprites on a %d x %d page, %zu glyphs\n", atlasSprites.size(), atlas.width,
            atlas.height, font.glyphs.size());

@@ -1,6 +1,8 @@
 #include "Scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -38,6 +40,11 @@ static bool GameColour(const std::string& kind, int k, Rgba* out)
 static bool ParseColour(const std::string& text, Rgba* out)
 {
     size_t colon = text.find(':');
+    int h = 0, s = 0, v = 0;
+    if (sscanf(text.c_str(), "hsv:%d/%d/%d", &h, &s, &v) == 3) {
+        *out = FromPacked(HsvToRgb(h, s, v));
+        return true;
+    }
     if (colon != std::string::npos)
         return GameColour(text.substr(0, colon), std::atoi(text.c_str() + colon + 1), out);
     return ParseHexColour(text, out);
@@ -156,6 +163,24 @@ bool RunScene(const std::string& path, const SceneContext& context, Image* image
             if (!ParseColour(colourText, &colour) || xy.size() < 6 || xy.size() % 2)
                 return fail("poly <colour> <x0> <y0> <x1> <y1> <x2> <y2> ...");
             image->FillPolygon(xy, colour);
+        } else if (cmd == "mask" || cmd == "border") {
+            int x, y, w, h, r, t = 0;
+            words >> x >> y >> w >> h >> r;
+            if (cmd == "border")
+                words >> t >> colourText;
+            if (!words || (cmd == "border" && !ParseColour(colourText, &colour)))
+                return fail(cmd == "mask" ? "mask <x> <y> <w> <h> <radius>"
+                                          : "border <x> <y> <w> <h> <radius> <thickness> <colour>");
+            Image outer(image->width, image->height), inner(image->width, image->height);
+            outer.FillRoundRect(x, y, w, h, r, Rgba{255, 255, 255, 255});
+            inner.FillRoundRect(x + t, y + t, w - 2 * t, h - 2 * t, std::max(0, r - t), Rgba{255, 255, 255, 255});
+            for (int j = 0; j < image->height; j++)
+                for (int i = 0; i < image->width; i++) {
+                    if (cmd == "mask" && !outer.Get(i, j).a)
+                        image->Set(i, j, Rgba{});
+                    if (cmd == "border" && outer.Get(i, j).a && !inner.Get(i, j).a)
+                        image->Set(i, j, colour);
+                }
         } else if (cmd == "clear") {
             int x, y, w, h;
             words >> x >> y >> w >> h;
@@ -167,12 +192,20 @@ bool RunScene(const std::string& path, const SceneContext& context, Image* image
             float x, y, scale, degrees = 0;
             words >> name >> x >> y >> scale;
             if (!words)
-                return fail("sprite <name> <x> <y> <scale> [<degrees>]");
-            words >> degrees;
+                return fail("sprite <name> <x> <y> <scale> [<degrees>] [<tint>]");
+            Rgba tint{255, 255, 255, 255};
+            for (std::string extra; words >> extra;) {
+                if (!ParseColour(extra, &tint))
+                    degrees = std::stof(extra);
+            }
             const Sprite* s = sprite(name);
             if (!s)
                 return fail("no sprite '" + name + "'");
-            DrawSpriteTransformed(image, *s, x, y, degrees * kDegrees, scale);
+            Sprite tinted = *s;
+            for (Rgba& px : tinted.image.pixels)
+                px = Rgba{(uint8_t)(px.r * tint.r / 255), (uint8_t)(px.g * tint.g / 255),
+                          (uint8_t)(px.b * tint.b / 255), (uint8_t)(px.a * tint.a / 255)};
+            DrawSpriteTransformed(image, tinted, x, y, degrees * kDegrees, scale);
         } else if (cmd == "lot") {
             int x, y, w, h, scale;
             std::string name;

@@ -11,12 +11,13 @@
 static_assert(sizeof(AreaEntry) == 17, "an entry is 17 packed bytes in the file");
 static_assert(sizeof(AreaDef) == 272, "a cell is 272 bytes in the file");
 
+// Named after what the sprite page draws for each style.
 const char* const kStyleNames[kStyleCount] = {
-    "water",     "meadow",   "offices",  "factory",   "forest",   "houses",   "warehouse",
-    "cottages",  "shops",    "flats",    "depot",     "park",     "works",    "station",
-    "wheat",     "orchard",  "school",   "harbour",   "power",    "marina",   "farm",
-    "village",   "vineyard", "hay",      "signpost",  "noticeboard", "beach", "stadium",
-    "golf",      "quarry",   "river",    "hospital",  "downtown", "camera",
+    "water",    "wheat",   "house",    "offices",  "trees",   "tower",     "factory",
+    "cottage",  "flats",   "shop",     "warehouse", "park",   "carpark",   "mall",
+    "barn",     "orchard", "townhall", "hospital", "fuel",    "school",    "bales",
+    "garden",   "pines",   "sunflowers", "football", "towers", "terrace",  "hotel",
+    "vineyard", "quarry",  "railway",  "square",   "city",    "studio",
 };
 
 // Level geometry in design units (960 x 640, grid of 16 x 10 cells of 60 x 64).
@@ -1028,7 +1029,7 @@ bool CheckWorldDesign(const WorldSource& world, std::vector<std::string>& errors
     const AreaEntry& forced = EntryOf(world.areas[size_t(kForcedCell)], kForcedEntry);
     if (forced.kind == 0 || forced.style != kForcedStyle)
         errors.push_back(Describe(world.cellWhere[size_t(kForcedCell)], kForcedCell, kForcedEntry) +
-                         "must be present with style camera, which the game forces on it");
+                         "must be present with style studio, which the game forces on it");
     return errors.size() == before;
 }
 

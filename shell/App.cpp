@@ -6,6 +6,9 @@
 #include <tinyxml.h>
 
 #include "platform/Clock.h"
+#include "platform/Memory.h"
+#include "game/GameTables.h"
+#include "game/screens/WorldMap.h"
 #include "render/Batch.h"
 #include "render/Font.h"
 #include "render/Texture.h"
@@ -60,6 +63,7 @@ static void ReadConfiguration()
 
 void AppStart()
 {
+    PlatformTuneAllocator();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         FatalError("SDL_Init failed: %s", SDL_GetError());
     ReadConfiguration();
@@ -170,6 +174,9 @@ void LoadResources()
     if (!font)
         font = new Font(GetTexture("n64_0"));
     font->texture = GetTexture("n64_0");
+    // The world map, world editor and picture viewer are built here once they exist.
+    if (!worldMap)
+        InitGameTables();
 }
 
 void ComputeMargins()

@@ -1,9 +1,8 @@
 // One frame of a busy level: 2,000 sprites of one atlas page and 500 shapes in
 // colours other than white, on a real OpenGL context (SDL's offscreen driver).
-// Under Mesa's software rasteriser most of a coloured shape's draw call goes to
-// glibc handing the driver's per-draw scratch memory back to the kernel; run with
-// MALLOC_TRIM_THRESHOLD_=268435456 MALLOC_MMAP_THRESHOLD_=268435456 to see the
-// frame without that.
+// The allocator is tuned as the game tunes it at start-up: without that, most of
+// a coloured shape's draw call under Mesa's software rasteriser goes to glibc
+// handing the driver's per-draw scratch memory back to the kernel.
 #include <SDL.h>
 #include <SDL_opengl.h>
 #include <benchmark/benchmark.h>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "platform/Memory.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
 #include "shell/App.h"
@@ -40,6 +40,7 @@ Scene& TheScene()
     static Scene scene;
     if (scene.ready)
         return scene;
+    PlatformTuneAllocator();
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     SDL_Init(SDL_INIT_VIDEO);
     screenWidth = 1440;

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "game/GameTables.h"
+#include "game/Level.h"
 #include "game/screens/WorldMap.h"
 #include "platform/Dialog.h"
 #include "platform/FileSystem.h"
@@ -231,4 +236,122 @@ TEST_F(WorldLayoutTest, DesignRulesCatchBrokenNeighbours)
     std::vector<AreaDef> crowded = shipped;
     crowded[40].entries[15] = nearRoad;
     check(crowded, "too close");
+}
+
+// The levels the game builds from the shipped world, with its own lane geometry.
+class ShippedLevelsTest : public WorldLayoutTest {
+protected:
+    void SetUp() override
+    {
+        WorldLayoutTest::SetUp();
+        savedMap = worldMap;
+        worldMap = &map;
+        InitGameTables();
+        ASSERT_TRUE(map.LoadAreas()) << debugLines;
+        for (int c = 0; c < 81; c++)
+            levels.push_back(std::make_unique<Level>(c, &map.areas[c]));
+    }
+    void TearDown() override
+    {
+        levels.clear();
+        worldMap = savedMap;
+        WorldLayoutTest::TearDown();
+    }
+    bool Present(int cell, int k) const { return map.areas[cell].entries[k].kind != 0; }
+
+    WorldMap map;
+    WorldMap* savedMap = nullptr;
+    std::vector<std::unique_ptr<Level>> levels;
+};
+
+// A car leaving one cell on a road's outbound lane drives on along the twin's
+// inbound lane in the next cell, and back the other way: the lanes are one line.
+TEST_F(ShippedLevelsTest, LanesRunOnIntoTheNeighbouringCell)
+{
+    auto onLine = [](Vec2 p, Vec2 a, Vec2 b) {
+        float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        return std::fabs(cross) / std::hypot(b.x - a.x, b.y - a.y) < 0.5f;
+    };
+    int checked = 0;
+    for (int c = 0; c < 81; c++) {
+        for (int k = 0; k < kRoadSlotCount; k++) {
+            const RoadEnd& end = levels[c]->roadEnds[k];
+            if (!Present(c, k) || end.neighbourCell < 0)
+                continue;
+            int n = end.neighbourCell;
+            int p = map.areas[c].entries[k].partner;
+            ASSERT_TRUE(p < kRoadSlotCount && Present(n, p)) << "cell " << c << " road " << k;
+            EXPECT_EQ(levels[n]->roadEnds[p].neighbourCell, c) << "cell " << c << " road " << k;
+            const RoadEnd& twin = levels[n]->roadEnds[p];
+            // Into the twin's own units: the neighbour's origin is one level away.
+            Vec2 shift = {(float)(c % 9 - n % 9) * 960.0f, (float)(c / 9 - n / 9) * 640.0f};
+            for (int lane = 0; lane < 2; lane++) {
+                Vec2 a = {end.laneStart[1 - lane].x + shift.x, end.laneStart[1 - lane].y + shift.y};
+                Vec2 b = {end.laneEnd[1 - lane].x + shift.x, end.laneEnd[1 - lane].y + shift.y};
+                EXPECT_TRUE(onLine(a, twin.laneStart[lane], twin.laneEnd[lane]) &&
+                            onLine(b, twin.laneStart[lane], twin.laneEnd[lane]))
+                    << "cell " << c << " road " << k << " lane " << 1 - lane << " misses lane " << lane
+                    << " of road " << p << " in cell " << n;
+            }
+            checked++;
+        }
+    }
+    EXPECT_GT(checked, 200);
+}
+
+// Every pair of roads with traffic between them can be joined: a road 40 units
+// wide finds a way from the sender's lane to the receiver's around the lots,
+// crossing water and railways on a bridge where ramps are allowed.
+TEST_F(ShippedLevelsTest, EveryPairOfRoadsCanBeJoined)
+{
+    const int kStep = 8;                 // design units between the search's grid points
+    const float kHalfWidth = 16.0f;      // a road keeps this far from any lot
+    const int cellsWithoutRamps[] = {10, 30, 63, 65};
+    const int columns = 960 / kStep, rows = 640 / kStep;
+    for (int c = 0; c < 81; c++) {
+        const Level& level = *levels[c];
+        bool ramps = std::find(std::begin(cellsWithoutRamps), std::end(cellsWithoutRamps), c) ==
+                     std::end(cellsWithoutRamps);
+        std::vector<uint8_t> free((size_t)(columns * rows), 1);
+        for (int gy = 0; gy < rows; gy++)
+            for (int gx = 0; gx < columns; gx++) {
+                float x = (gx + 0.5f) * kStep, y = (gy + 0.5f) * kStep;
+                for (const Lot& lot : level.lots)
+                    if ((!lot.bridgeable || !ramps) && x > lot.x - kHalfWidth && x < lot.x + lot.w + kHalfWidth &&
+                        y > lot.y - kHalfWidth && y < lot.y + lot.h + kHalfWidth)
+                        free[(size_t)(gy * columns + gx)] = 0;
+            }
+        auto gridOf = [&](Vec2 p) {
+            int gx = std::min(std::max((int)(p.x / kStep), 0), columns - 1);
+            int gy = std::min(std::max((int)(p.y / kStep), 0), rows - 1);
+            return gy * columns + gx;
+        };
+        for (int i = 0; i < kRoadSlotCount; i++) {
+            if (!Present(c, i) || level.roadEnds[i].demandSum == 0)
+                continue;
+            std::vector<uint8_t> seen((size_t)(columns * rows), 0);
+            std::vector<int> queue{gridOf(level.roadEnds[i].laneEnd[0])};
+            seen[(size_t)queue[0]] = 1;
+            for (size_t q = 0; q < queue.size(); q++) {
+                int g = queue[q], gx = g % columns, gy = g / columns;
+                const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto& d : steps) {
+                    int nx = gx + d[0], ny = gy + d[1];
+                    if (nx < 0 || nx >= columns || ny < 0 || ny >= rows)
+                        continue;
+                    int ng = ny * columns + nx;
+                    if (!seen[(size_t)ng] && free[(size_t)ng]) {
+                        seen[(size_t)ng] = 1;
+                        queue.push_back(ng);
+                    }
+                }
+            }
+            for (int j = 0; j < kRoadSlotCount; j++) {
+                if (j == i || !Present(c, j) || map.areas[c].entries[i].share[j] <= 0)
+                    continue;
+                EXPECT_TRUE(seen[(size_t)gridOf(level.roadEnds[j].laneStart[1])])
+                    << "cell " << c << ": road " << i << " cannot reach road " << j;
+            }
+        }
+    }
 }

@@ -231,7 +231,7 @@ TEST_F(TextureTableTest, UnreadableImageIsFatal)
                 unsetenv("WAYLAND_DISPLAY");
                 LoadTexture(file, "", false);
             },
-            [](int status) { return WIFEXITED(status); },
+            testing::ExitedWithCode(1),
             std::string("stbi_load_from_memory failed: ") + file);
     }
 }

@@ -144,11 +144,12 @@ TEST_F(ArtAssets, HotSpotsSuitTheWayEachSpriteIsDrawn)
         EXPECT_FLOAT_EQ(shadow->hx, car->hx);
     }
     // Buildings are placed by their top-left corner and centred by their width on
-    // both axes, so they are square and a multiple of 16 wide.
+    // both axes: the tile step comes from the width, in sixteens, and a sprite is at
+    // least as tall as it is wide (a taller one reaches further down).
     for (int s = 0; s < 34; s++) {
         const AtlasEntry* b = Find("Building", s);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(b->w, b->h) << b->name;
+        EXPECT_GE(b->h, b->w) << b->name;
         EXPECT_EQ(b->w % 16, 0) << b->name;
         EXPECT_EQ(b->hx, 0.0f) << b->name;
         EXPECT_EQ(b->hy, 0.0f) << b->name;

@@ -1,7 +1,10 @@
 // quilmora_art: builds the game's pictures from their sources in assets/.
 //   quilmora_art <assets folder> <data folder> <contact sheet png>
 // Writes sprites.png + sprites.xml, blurbm.png + blurb.xml, n64.fnt + n64_0.png into
-// the data folder and a labelled contact sheet of every sprite for review.
+// the data folder and a labelled contact sheet of every sprite for review (the build
+// puts it at build/art_contact_sheet.png). The same sources always give the same bytes.
+//   quilmora_art --crop <png> <x> <y> <w> <h> <zoom> <out png>
+// cuts a part of a picture out, enlarged, for a closer look at the sheet.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -117,9 +120,9 @@ static bool BuildAtlasList(const std::string& path, const std::string& artDir,
             if (hx == "centre") {
                 s.hotX = s.image.width * 0.5f;
                 s.hotY = s.image.height * 0.5f;
-            } else {
-                s.hotX = std::stof(hx);
-                s.hotY = std::stof(hy);
+            } else if (!ParseNumber(hx, &s.hotX) || !ParseNumber(hy, &s.hotY)) {
+                *error = where + "scene <name> <script> <hot x|centre> [<hot y>]";
+                return false;
             }
             made->push_back(s);
         } else if (first == "title") {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -115,7 +116,11 @@ bool MakeTitle(const std::string& upperName, const std::string& lowerName, const
         std::ifstream probe(lettersPath);
         for (std::string line; std::getline(probe, line);)
             if (line.compare(0, 6, "rows: ") == 0)
-                rows = std::stoi(line.substr(6));
+                rows = atoi(line.c_str() + 6);
+    }
+    if (rows < 1 || rows > 64) {
+        *error = lettersPath + ": 'rows: ' must give 1 to 64";
+        return false;
     }
     if (!LoadPixelFont(lettersPath, &letters, error, rows, &settings))
         return false;

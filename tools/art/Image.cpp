@@ -17,6 +17,16 @@ static int HexDigit(char c)
     return -1;
 }
 
+bool ParseNumber(const std::string& text, float* out)
+{
+    char* end = nullptr;
+    float v = strtof(text.c_str(), &end);
+    if (text.empty() || *end != 0)
+        return false;
+    *out = v;
+    return true;
+}
+
 bool ParseHexColour(const std::string& text, Rgba* out)
 {
     std::string s = (!text.empty() && text[0] == '#') ? text.substr(1) : text;

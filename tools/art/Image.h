@@ -15,6 +15,8 @@ struct Rgba {
 inline bool operator==(Rgba x, Rgba y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }
 inline bool operator!=(Rgba x, Rgba y) { return !(x == y); }
 
+// The whole of text as a number; false (out untouched) when it is not one.
+bool ParseNumber(const std::string& text, float* out);
 // "#rrggbb" or "#rrggbbaa" (the '#' optional); false on anything else.
 bool ParseHexColour(const std::string& text, Rgba* out);
 // The colour with its red, green and blue scaled by factor (clamped), alpha kept.

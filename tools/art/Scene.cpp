@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -195,8 +196,8 @@ bool RunScene(const std::string& path, const SceneContext& context, Image* image
                 return fail("sprite <name> <x> <y> <scale> [<degrees>] [<tint>]");
             Rgba tint{255, 255, 255, 255};
             for (std::string extra; words >> extra;) {
-                if (!ParseColour(extra, &tint))
-                    degrees = std::stof(extra);
+                if (!ParseColour(extra, &tint) && !ParseNumber(extra, &degrees))
+                    return fail("sprite: '" + extra + "' is neither an angle nor a colour");
             }
             const Sprite* s = sprite(name);
             if (!s)

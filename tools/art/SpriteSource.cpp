@@ -79,11 +79,12 @@ bool LoadSpriteFile(const std::string& path, const Palette& palette, std::vector
             if (word == "hot") {
                 std::string x;
                 words >> x;
+                std::string y;
                 if (x == "centre") {
                     centred = true;
-                } else {
-                    sprite.hotX = std::stof(x);
-                    words >> sprite.hotY;
+                } else if (!(words >> y) || !ParseNumber(x, &sprite.hotX) || !ParseNumber(y, &sprite.hotY)) {
+                    *error = Where(path, n + 1) + "expected 'hot <x> <y>' or 'hot centre'";
+                    return false;
                 }
             } else if (word == "shadow") {
                 words >> shadowDx >> shadowDy >> shadowAlpha;

@@ -322,10 +322,12 @@ int main(int argc, char** argv)
     blurbSprite.image = blurb;
     all["blurb"] = &blurbSprite;
     std::vector<Review> reviews = {{"a level as the game draws it (1 unit = 1 pixel):", Image()},
+                                   {"the results panel and its goal box:", Image()},
                                    {"the options menu over the map:", Image()}};
-    if (!RunScene(artDir + "/review/level.scene", context, &reviews[0].picture, &error) ||
-        !RunScene(artDir + "/review/menu.scene", context, &reviews[1].picture, &error))
-        return Fail(error);
+    const char* reviewScripts[] = {"level", "results", "menu"};
+    for (size_t k = 0; k < reviews.size(); k++)
+        if (!RunScene(artDir + "/review/" + reviewScripts[k] + ".scene", context, &reviews[k].picture, &error))
+            return Fail(error);
     if (!WritePng(sheetPath, ContactSheet(atlasSprites, font, fontPage, reviews)))
         return Fail("cannot write " + sheetPath);
     printf("quilmora_art: %zu sprites on a %d x %d page, %zu glyphs\n", atlasSprites.size(), atlas.width,

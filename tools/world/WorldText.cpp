@@ -1075,8 +1075,9 @@ bool DecodeAreasFile(const std::vector<uint8_t>& bytes, std::vector<AreaDef>& ar
         error = "a world side of " + std::to_string(side);
         return false;
     }
+    // Like the game, read what the side promises and ignore anything after it.
     size_t need = 8 + sizeof(AreaDef) * side * side;
-    if (bytes.size() != need)
+    if (bytes.size() < need)
     {
         error = std::to_string(bytes.size()) + " bytes where its side promises " + std::to_string(need);
         return false;

@@ -35,7 +35,8 @@ bool CheckLoadable(const AreaDef* areas, int size, std::vector<std::string>& err
 
 // "areas.bin": version, side, records.
 std::vector<uint8_t> EncodeAreasFile(const AreaDef* areas, int size);
-// False (with a message) when the bytes are not a whole file of version 1.
+// False (with a message) when the bytes hold no whole world of version 1; bytes
+// after the last cell are ignored, as the game ignores them.
 bool DecodeAreasFile(const std::vector<uint8_t>& bytes, std::vector<AreaDef>& areas, int& size,
                      std::string& error);
 

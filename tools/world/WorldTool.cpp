@@ -120,6 +120,9 @@ static int Dump(int argc, char** argv)
         std::fprintf(stderr, "%s: %s\n", input, error.c_str());
         return 1;
     }
+    size_t used = 8 + sizeof(AreaDef) * areas.size();
+    if (bytes.size() > used)
+        std::fprintf(stderr, "%s: %zu bytes after the last cell are left out\n", input, bytes.size() - used);
     // The game would refuse such a file; the dump still shows it, with the reasons.
     std::vector<std::string> problems;
     CheckLoadable(areas.data(), size, problems);

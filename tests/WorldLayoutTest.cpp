@@ -329,19 +329,19 @@ TEST_F(ShippedLevelsTest, EveryPairOfRoadsCanBeJoined)
         for (int i = 0; i < kRoadSlotCount; i++) {
             if (!Present(c, i) || level.roadEnds[i].demandSum == 0)
                 continue;
-            std::vector<uint8_t> seen((size_t)(columns * rows), 0);
+            std::vector<int> steps((size_t)(columns * rows), -1);  // grid steps from road i's lane
             std::vector<int> queue{gridOf(level.roadEnds[i].laneEnd[0])};
-            seen[(size_t)queue[0]] = 1;
+            steps[(size_t)queue[0]] = 0;
             for (size_t q = 0; q < queue.size(); q++) {
                 int g = queue[q], gx = g % columns, gy = g / columns;
-                const int steps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-                for (const auto& d : steps) {
+                const int moves[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
+                for (const auto& d : moves) {
                     int nx = gx + d[0], ny = gy + d[1];
                     if (nx < 0 || nx >= columns || ny < 0 || ny >= rows)
                         continue;
                     int ng = ny * columns + nx;
-                    if (!seen[(size_t)ng] && free[(size_t)ng]) {
-                        seen[(size_t)ng] = 1;
+                    if (steps[(size_t)ng] < 0 && free[(size_t)ng]) {
+                        steps[(size_t)ng] = steps[(size_t)g] + 1;
                         queue.push_back(ng);
                     }
                 }
@@ -349,8 +349,12 @@ TEST_F(ShippedLevelsTest, EveryPairOfRoadsCanBeJoined)
             for (int j = 0; j < kRoadSlotCount; j++) {
                 if (j == i || !Present(c, j) || map.areas[c].entries[i].share[j] <= 0)
                     continue;
-                EXPECT_TRUE(seen[(size_t)gridOf(level.roadEnds[j].laneStart[1])])
-                    << "cell " << c << ": road " << i << " cannot reach road " << j;
+                int distance = steps[(size_t)gridOf(level.roadEnds[j].laneStart[1])];
+                EXPECT_GE(distance, 0) << "cell " << c << ": road " << i << " cannot reach road " << j;
+                // The intro starts over once its road has used more than 65 nodes, 20 units apart.
+                if (c == 31) {
+                    EXPECT_LT(distance * kStep, 40 * 20) << "the intro's road is too long to draw";
+                }
             }
         }
     }

@@ -50,13 +50,6 @@ int RouteNode(const Car& car, int i)
     return i < (int)car.path.size() ? car.path[i] : -1;
 }
 
-void StopCar(Car& car)
-{
-    car.blocked = 1;
-    car.speed = 0.0f;
-    car.stopDist = 0.0f;
-}
-
 // Cars on different layers matter to each other only where their routes are
 // about to meet.
 bool RoutesMeetSoon(const Car& a, const Car& b)
@@ -127,8 +120,10 @@ void LookAhead(Level& level, int c)
         if (curveLeft > kCurveProbeMin && s > curveLeft) {
             float qx = start.x + curveLeft * e.x - car.pos.x;
             float qy = start.y + curveLeft * e.y - car.pos.y;
-            int turn = (int)(2.0f * (car.dir.x * qx + car.dir.y * qy) + 0.5f);
-            turn = std::clamp(turn, 0, kTurnSpeedSteps);
+            // Clamped before the conversion, which a damaged network's far-off
+            // positions would otherwise leave undefined.
+            float scaled = 2.0f * (car.dir.x * qx + car.dir.y * qy) + 0.5f;
+            int turn = scaled >= (float)kTurnSpeedSteps ? kTurnSpeedSteps : (scaled > 0.0f ? (int)scaled : 0);
             float limit = TurnSpeedTable[turn];
             float dec = (limit * limit - car.speed * car.speed) / curveLeft * 0.5f;
             car.decelLimit = std::min(car.decelLimit, dec);

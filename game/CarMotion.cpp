@@ -21,8 +21,6 @@ const float kBrakeThreshold = -0.005f;
 const float kStopClearance = 40.0f;
 // 1 / 121.25: the stop distance beyond the clearance that allows full speed.
 const float kStopSpeedFactor = 0.008247423f;
-// Shorter than this a direction is left unnormalised (float epsilon).
-const float kMinLength = 1.1920929e-7f;
 // Ticks between two reroute attempts of one car.
 const int kRerouteTicks = 180;
 // Frames before the car-cam takes another car after its car arrived.
@@ -31,27 +29,6 @@ const int kFollowCooldown = 90;
 // Top speed by car type, design units per tick: the trucks (4) are slow, the
 // sports cars (5) fast.
 const float kTopSpeed[kCarTypeCount] = {2.0f, 2.0f, 2.0f, 2.0f, 1.1f, 4.0f, 2.0f};
-
-Vec2 NodePos(const Level& level, int node)
-{
-    const RoadNode& n = level.nodes[node];
-    return Vec2{n.x, n.y};
-}
-
-// Points the car at the node it drives toward, as at a spawn.
-void AimAtNextNode(const Level& level, Car& car)
-{
-    Vec2 target = NodePos(level, car.path[car.pathIndex]);
-    car.dir = Vec2{target.x - car.pos.x, target.y - car.pos.y};
-    float len = std::sqrt(car.dir.x * car.dir.x + car.dir.y * car.dir.y);
-    if (len >= kMinLength) {
-        car.dir.x /= len;
-        car.dir.y /= len;
-        car.distToNext = len;
-    } else {
-        car.distToNext = 0.0f;
-    }
-}
 
 void Steer(Car& car)
 {
@@ -162,7 +139,7 @@ void Drive(Level& level, int c)
             carPool.Release(level.firstCar, c);
             return;
         }
-        AimAtNextNode(level, car);
+        AimAtNode(level, car, car.path[car.pathIndex]);
         if (!(r > 0.0f))
             return;
     }

@@ -33,7 +33,6 @@ const int kStyleRandomTypes = 32;
 const int kStyleTypesByShares = 13;
 // The intro level, whose cars come in every colour.
 const int kIntroCell = 31;
-const float kMinLength = 1.1920929e-7f;
 
 const AreaEntry& Entry(const Level& level, int k)
 {
@@ -120,18 +119,8 @@ Car* Level::SpawnCar(int from, int to, bool fromNeighbour)
         }
     }
 
-    const RoadNode& startNode = nodes[route[s - 1]];
-    const RoadNode& nextNode = nodes[route[s]];
-    car.pos = Vec2{startNode.x, startNode.y};
-    car.dir = Vec2{nextNode.x - car.pos.x, nextNode.y - car.pos.y};
-    float len = std::sqrt(car.dir.x * car.dir.x + car.dir.y * car.dir.y);
-    if (len >= kMinLength) {
-        car.dir.x /= len;
-        car.dir.y /= len;
-        car.distToNext = len;
-    } else {
-        car.distToNext = 0.0f;
-    }
+    car.pos = NodePos(*this, route[s - 1]);
+    AimAtNode(*this, car, route[s]);
     car.heading = std::atan2(car.dir.y, car.dir.x);
     car.targetHeading = car.heading;
     car.headingCos = car.dir.x;
@@ -269,9 +258,8 @@ void HandOverPass(Level& level)
         if (next == nullptr || next->SpawnCarFromNeighbour(road, level.index, car)) {
             carPool.Release(level.firstCar, c);
         } else {
-            car.blocked = 1;
-            car.stopDist = 0.0f;
-            car.speed = 0.0f;
+            // It waits at the border until the neighbour has room.
+            StopCar(car);
         }
         return;
     }

@@ -2,6 +2,7 @@
 // measured travel times, then spawning, touching cars, the look-ahead, the
 // hand-over and the motion, and the level checks itself for gridlock.
 #include <algorithm>
+#include <cmath>
 
 #include "game/CarPool.h"
 #include "game/CarSpawn.h"
@@ -21,6 +22,8 @@ const int kQueueJam = 100;
 const int kRelaxPeriod = 60;
 // Route weight of a design unit of link: the ticks it takes at 1.5 units per tick.
 const float kLengthCostFactor = 0.6666667f;
+// Shorter than this a direction is left unnormalised (float epsilon).
+const float kMinAimLength = 1.1920929e-7f;
 
 // Every relaxation moves a weight one tenth of the way back to the length's.
 void RelaxCosts(Level& level, int tick)
@@ -95,6 +98,33 @@ int PositiveMod(int a, int n)
 {
     int m = a % n;
     return m < 0 ? m + n : m;
+}
+
+Vec2 NodePos(const Level& level, int node)
+{
+    const RoadNode& n = level.nodes[node];
+    return Vec2{n.x, n.y};
+}
+
+void AimAtNode(const Level& level, Car& car, int node)
+{
+    Vec2 target = NodePos(level, node);
+    car.dir = Vec2{target.x - car.pos.x, target.y - car.pos.y};
+    float len = std::sqrt(car.dir.x * car.dir.x + car.dir.y * car.dir.y);
+    if (len >= kMinAimLength) {
+        car.dir.x /= len;
+        car.dir.y /= len;
+        car.distToNext = len;
+    } else {
+        car.distToNext = 0.0f;
+    }
+}
+
+void StopCar(Car& car)
+{
+    car.blocked = 1;
+    car.speed = 0.0f;
+    car.stopDist = 0.0f;
 }
 
 bool RunsInteraction(const Level& level, int tick, float scale)

@@ -1,7 +1,10 @@
 #pragma once
 // The traffic passes of Level::Update and the small rules they share. The
 // spawning and hand-over passes are in CarSpawn.h.
+#include "shell/Types.h"
+
 class Level;
+struct Car;
 
 // Car types 0..6: sprite, map colour and speed class.
 const int kCarTypeCount = 7;
@@ -22,6 +25,15 @@ int TrafficTick(int tick);
 bool RoadPresent(const Level& level, int k);
 // a mod n in 0..n-1, also for a negative a.
 int PositiveMod(int a, int n);
+// Where node n of the level stands.
+Vec2 NodePos(const Level& level, int node);
+// Points the car from where it stands at a node: Car::dir becomes the unit
+// direction and Car::distToNext the distance, both as at a spawn and at every
+// node reached. A node closer than float epsilon leaves the raw difference in
+// Car::dir and a distance of 0.
+void AimAtNode(const Level& level, Car& car, int node);
+// The car must stand still this tick: blocked, at rest, no room ahead.
+void StopCar(Car& car);
 // Whether a thumbnail seen at this scale runs its interaction and look-ahead
 // passes on this tick; far out they thin to every (int)scale / 2 ticks.
 bool RunsInteraction(const Level& level, int tick, float scale);

@@ -31,6 +31,20 @@ protected:
         Connect(level, 0, first, 1, first + segments);
         return level;
     }
+
+    // Road 0 (left) forks to road 1 (right) and road 2 (top); both pairs connected.
+    Level& Fork(const AreaBuilder& b)
+    {
+        Level& level = Build(b.def);
+        int in = Chain(level, {-64, 352}, {200, 352}, 4);
+        int east = Chain(level, {220, 352}, {1024, 352}, 8);
+        int north = Chain(level, {220, 332}, {480, -64}, 8);
+        level.AddLink(in + 4, east);
+        level.AddLink(in + 4, north);
+        Connect(level, 0, in, 1, east + 8);
+        Connect(level, 0, in, 2, north + 8);
+        return level;
+    }
 };
 
 // Roads 0..6 along the top edge, road k sending everything to road k + 1.
@@ -270,17 +284,10 @@ TEST_F(CarSpawnTest, ChanceWithBusyRoadsAndRushHour)
         b.Road(0, 0, 4).Shares({0, 30, 30});
         b.Road(1, 15, 4);
         b.Road(2, 7, 0);
-        Level& level = Build(b.def);
+        Level& level = Fork(b);
         level.isActive = row.open;
         level.busyRoads = row.busy;
         level.rushHour = row.rush;
-        int in = Chain(level, {-64, 352}, {200, 352}, 4);
-        int east = Chain(level, {220, 352}, {1024, 352}, 8);
-        int north = Chain(level, {220, 332}, {480, -64}, 8);
-        level.AddLink(in + 4, east);
-        level.AddLink(in + 4, north);
-        Connect(level, 0, in, 1, east + 8);
-        Connect(level, 0, in, 2, north + 8);
         int arrivals = 0;
         for (uint32_t seed = 0; seed < 60; ++seed) {
             level.ClearCars();
@@ -289,6 +296,14 @@ TEST_F(CarSpawnTest, ChanceWithBusyRoadsAndRushHour)
             bool expected = (int)replay.Draw(10000) < row.p;
             SpawnPass(level, row.tick);
             EXPECT_EQ(CarCount(level), expected ? 1 : 0) << row.what << " seed " << seed;
+            // A miss draws nothing more; an arrival its destination, and on a
+            // thumbnail the car's type.
+            if (expected) {
+                replay.Draw(60);
+                if (!row.open)
+                    replay.Draw(7);
+            }
+            EXPECT_EQ(randomState, replay.state) << row.what << " seed " << seed << ": draws";
             arrivals += expected;
         }
         EXPECT_GT(arrivals, 0) << row.what;
@@ -361,6 +376,51 @@ TEST_F(CarSpawnTest, CarListRunsNewestFirstAndJoinsOnRemoval)
     EXPECT_EQ(carPool.cars[ids[0]].prev, ids[2]);
     EXPECT_EQ(carPool.cars[ids[1]].id, -1);
     EXPECT_EQ(carPool.freeCarHead, ids[1]);
+}
+
+TEST_F(CarSpawnTest, ArrivingCarTakesItsDestinationFromTheSharesOrTheConnectedRoads)
+{
+    // Road 0 of a thumbnail receives a car; roads 1 and 2 are present, road 3 is not.
+    enum Dest { Road1, Road2, EitherByDraw };
+    struct Row {
+        const char* what;
+        int shareTo1, shareTo3;
+        bool connected1;
+        Dest dest;
+        int candidateCount;  // 0: the shares decide, no second draw
+    };
+    const Row rows[] = {
+        {"shares pick a connected road", 100, 0, true, Road1, 0},
+        {"shares pick an unconnected road", 100, 0, false, Road2, 1},
+        {"shares lead to no present road", 0, 100, true, EitherByDraw, 2},
+    };
+    for (const Row& row : rows) {
+        for (uint32_t seed = 0; seed < 8; ++seed) {
+            AreaBuilder b;
+            b.Road(0, 0, 4).Shares({0, row.shareTo1, 0, row.shareTo3});
+            b.Road(1, 15, 4);
+            b.Road(2, 7, 0);
+            Level& level = Fork(b);
+            level.roadEnds[0].connected[1] = row.connected1;
+            Car source;
+            source.id = 9;
+            randomState = seed;
+            Replay replay{seed};
+            ASSERT_TRUE(level.SpawnCarFromNeighbour(0, 39, source));
+            ASSERT_EQ(CarCount(level), 1) << row.what;
+            replay.Draw(100);
+            int expected = row.dest == Road1 ? 1 : 2;
+            if (row.candidateCount > 0) {
+                uint32_t pick = replay.Draw((uint32_t)row.candidateCount);
+                if (row.dest == EitherByDraw)
+                    expected = 1 + (int)pick;
+            }
+            replay.Draw(7);  // the thumbnail's type, replaced by the source's
+            EXPECT_EQ(carPool.cars[level.firstCar].destRoad, expected) << row.what << " seed " << seed;
+            EXPECT_EQ(randomState, replay.state) << row.what << " seed " << seed << ": draws";
+            level.ClearCars();
+        }
+    }
 }
 
 // Cell 40 hands its cars for road 1 over to road 0 of cell 41.

@@ -156,7 +156,10 @@ bool Level::SpawnCarFromNeighbour(int road, int fromCell, const Car& source)
     if (candidateCount == 0)
         return true;
     int dest = -1;
-    if (arriving.demandSum > 0) {
+    // A road that sends nothing has no inbound lane and so no candidates; a
+    // damaged save can still flag one connected, and a draw from an empty range
+    // would fault: such a car goes straight to the candidates.
+    if (arriving.demandSum != 0) {
         int d = (int)Random((uint32_t)arriving.demandSum);
         dest = PickByShares(*this, Entry(*this, road), d);
     }
@@ -203,8 +206,7 @@ void SpawnPass(Level& level, int tick)
     int otherRoads = level.roadCount - 1;
     for (int k = PositiveMod(tick / kSpawnStep, 2); k < kRoadSlotCount; k += 2) {
         RoadEnd& road = level.roadEnds[k];
-        // A damaged layout can make the sum negative; such a road sends nothing.
-        if (!RoadPresent(level, k) || road.demandSum <= 0)
+        if (!RoadPresent(level, k) || road.demandSum == 0)
             continue;
         if (!level.isActive) {
             // A built neighbour hands its cars over; they do not spawn here too.

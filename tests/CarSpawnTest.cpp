@@ -393,6 +393,8 @@ TEST_F(CarSpawnTest, ArrivingCarTakesItsDestinationFromTheSharesOrTheConnectedRo
         {"shares pick a connected road", 100, 0, true, Road1, 0},
         {"shares pick an unconnected road", 100, 0, false, Road2, 1},
         {"shares lead to no present road", 0, 100, true, EitherByDraw, 2},
+        // Only a damaged save flags a connection on a road that sends nothing.
+        {"a road that sends nothing", 0, 0, true, EitherByDraw, 2},
     };
     for (const Row& row : rows) {
         for (uint32_t seed = 0; seed < 8; ++seed) {
@@ -408,7 +410,8 @@ TEST_F(CarSpawnTest, ArrivingCarTakesItsDestinationFromTheSharesOrTheConnectedRo
             Replay replay{seed};
             ASSERT_TRUE(level.SpawnCarFromNeighbour(0, 39, source));
             ASSERT_EQ(CarCount(level), 1) << row.what;
-            replay.Draw(100);
+            if (row.shareTo1 + row.shareTo3 > 0)
+                replay.Draw(100);
             int expected = row.dest == Road1 ? 1 : 2;
             if (row.candidateCount > 0) {
                 uint32_t pick = replay.Draw((uint32_t)row.candidateCount);

@@ -41,7 +41,7 @@ inline void Connect(Level& level, int k, int inNode, int j, int outNode)
 }
 
 // Moves a car to a point along the link path[pathIndex - 1] -> path[pathIndex]
-// of its route, `along` design units short of that link's end.
+// of its route, shortOfNode design units short of that link's end.
 inline void PlaceOnRoute(const Level& level, Car& car, int pathIndex, float shortOfNode)
 {
     const RoadNode& a = level.nodes[car.path[pathIndex - 1]];

@@ -1,11 +1,13 @@
 // Reading and writing the world layout file "areas.bin".
 #include "game/AreaDef.h"
 
-#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "game/ByteStream.h"
 #include "game/screens/WorldMap.h"
+#include "platform/FileSystem.h"
 #include "shell/Paths.h"
 #include "shell/Utils.h"
 
@@ -14,24 +16,14 @@ const int kForcedStyleCell = 35;     // this cell's entry 4 always shows buildin
 const int kForcedStyleEntry = 4;
 const int8_t kForcedStyle = 33;
 
-static bool ReadU32(FILE* file, uint32_t* value)
-{
-    uint8_t bytes[4];
-    if (fread(bytes, 1, 4, file) != 4)
-        return false;
-    *value = (uint32_t)bytes[0] | ((uint32_t)bytes[1] << 8) | ((uint32_t)bytes[2] << 16) | ((uint32_t)bytes[3] << 24);
-    return true;
-}
-
-static bool WriteU32(FILE* file, uint32_t value)
-{
-    const uint8_t bytes[4] = {(uint8_t)value, (uint8_t)(value >> 8), (uint8_t)(value >> 16), (uint8_t)(value >> 24)};
-    return fwrite(bytes, 1, 4, file) == 4;
-}
-
+// The corner and edge places of the layout's table; an edge road anywhere else
+// would get no lanes.
 static bool OnBorderPlace(const AreaEntry& e)
 {
-    return e.x == 0 || e.x == kGridColumns - 1 || e.y == 0 || e.y == kGridRows - 1;
+    const int lastColumn = kGridColumns - 1, lastRow = kGridRows - 1;
+    const bool topOrBottom = (e.y == 0 || e.y == lastRow) && e.x >= 0 && e.x <= lastColumn;
+    const bool leftOrRight = (e.x == 0 || e.x == lastColumn) && e.y >= 0 && e.y <= lastRow;
+    return topOrBottom || leftOrRight;
 }
 
 // Why an entry would break the level built from it; null when it is sound.
@@ -56,29 +48,31 @@ static const char* EntryFault(const AreaEntry& e, int slot)
 
 bool WorldMap::LoadAreas()
 {
-    const char* path = GetAreasFilePath();
-    FILE* file = fopen(path, "rb");
-    if (!file)
+    size_t fileSize = 0;
+    void* data = PlatformReadWholeFile(GetAreasFilePath(), &fileSize);
+    if (!data)
         return false;
+    ByteReader in;
+    in.data = (const uint8_t*)data;
+    in.size = fileSize;
     uint32_t version = 0;
-    if (!ReadU32(file, &version))
-        version = 0;
-    if (version != areasFileVersion) {
-        fclose(file);
+    if (!in.U32(&version) || version != areasFileVersion) {
+        free(data);
         return false;
     }
     uint32_t side = 0;
-    if (!ReadU32(file, &side) || side != (uint32_t)kWorldSide) {
-        fclose(file);
+    if (!in.U32(&side) || side != (uint32_t)kWorldSide) {
+        free(data);
         DebugPrintf("areas.bin: world side %u is not %d; using the empty world", side, kWorldSide);
         return false;
     }
     const int count = kWorldSide * kWorldSide;
     std::vector<AreaDef> table((size_t)count);
-    size_t got = fread(table.data(), sizeof(AreaDef), (size_t)count, file);
-    fclose(file);
-    if (got != (size_t)count) {
-        DebugPrintf("areas.bin: %zu of %d cells present; using the empty world", got, count);
+    const size_t present = in.Left() / sizeof(AreaDef);
+    const bool whole = in.Block(table.data(), sizeof(AreaDef) * (size_t)count);
+    free(data);
+    if (!whole) {
+        DebugPrintf("areas.bin: %zu of %d cells present; using the empty world", present, count);
         return false;
     }
 
@@ -101,14 +95,13 @@ bool WorldMap::LoadAreas()
     return true;
 }
 
+// All or nothing: a write that fails halfway leaves the old layout in place.
 void WorldMap::SaveAreas()
 {
-    FILE* file = fopen(GetAreasFilePath(), "wb");
-    if (!file)
-        return;
-    WriteU32(file, areasFileVersion);
-    WriteU32(file, (uint32_t)size);
+    ByteWriter out;
+    out.U32(areasFileVersion);
+    out.U32((uint32_t)size);
     if (areas && cellCount > 0)
-        fwrite(areas, sizeof(AreaDef), (size_t)cellCount, file);
-    fclose(file);
+        out.Block(areas, sizeof(AreaDef) * (size_t)cellCount);
+    PlatformWriteWholeFile(GetAreasFilePath(), out.bytes.data(), out.bytes.size());
 }

@@ -2,8 +2,8 @@
 #include "game/Level.h"
 
 #include <cassert>
-#include <cmath>
 
+#include "game/Direction.h"
 #include "game/GameTables.h"
 #include "game/screens/WorldMap.h"
 #include "shell/App.h"
@@ -58,6 +58,17 @@ static void LayLanes(RoadEnd& road, Vec2 outer, Vec2 inner, Vec2 step, float off
     road.laneEnd[0] = Add(inner, shift0);
     road.laneStart[1] = Add(inner, shift1);
     road.laneEnd[1] = Add(outer, shift1);
+}
+
+// An entry's rectangle in design units (integer products, truncating division).
+static Lot GridRect(const AreaEntry& e, int W, int H)
+{
+    Lot lot;
+    lot.x = e.x * W / kGridColumns;
+    lot.y = e.y * H / kGridRows;
+    lot.w = e.w * W / kGridColumns;
+    lot.h = e.h * H / kGridRows;
+    return lot;
 }
 
 static void ClearRoadState(RoadEnd& road)
@@ -116,17 +127,11 @@ Level::Level(int index, const AreaDef* area)
         if (e.kind == 0)
             continue;
         RoadEnd& road = roadEnds[k];
-        ClearRoadState(road);
         const bool swap = e.outSide == 1;
         const int last = kGridColumns - 1;
         const int bottom = kGridRows - 1;
         if (e.kind & kKindInterior) {
-            Lot rect;
-            rect.x = e.x * W / kGridColumns;
-            rect.y = e.y * H / kGridRows;
-            rect.w = e.w * W / kGridColumns;
-            rect.h = e.h * H / kGridRows;
-            SetupInteriorRoad(k, e.outSide, e.inSide, e.style, rect);
+            SetupInteriorRoad(k, e.outSide, e.inSide, e.style, GridRect(e, W, H));
             road.neighbourCell = -1;
         } else if ((e.x == 0 || e.x == last) && (e.y == 0 || e.y == bottom)) {
             SetupCornerRoad(k, e.x == 0 ? 0 : W, e.y == 0 ? 0 : H, swap);
@@ -163,11 +168,7 @@ Level::Level(int index, const AreaDef* area)
         const AreaEntry& e = area->entries[slot];
         if (!(e.kind & kKindObjectLot))
             continue;
-        Lot lot;
-        lot.x = e.x * W / kGridColumns;
-        lot.y = e.y * H / kGridRows;
-        lot.w = e.w * W / kGridColumns;
-        lot.h = e.h * H / kGridRows;
+        Lot lot = GridRect(e, W, H);
         lot.style = e.style;
         lot.bridgeable = IsBridgeable(e.style);
         lot.road = kLotObject;
@@ -199,16 +200,31 @@ Level::Level(int index, const AreaDef* area)
     lots.push_back(toolbar);
 
     for (int k = 0; k < kRoadSlotCount; k++)
-        if (area->entries[k].kind != 0)
+        if (HasRoad(k))
             roadCount++;
     layoutSum *= roadCount;
 }
 
 Level::~Level() = default;
 
+bool Level::HasRoad(int k) const
+{
+    return area->entries[k].kind != 0;
+}
+
+int Level::InboundShare(int k) const
+{
+    int received = 0;
+    for (int i = 0; i < kRoadSlotCount; i++)
+        if (i != k && HasRoad(i))
+            received += area->entries[i].share[k];
+    return received;
+}
+
 void Level::SetupCornerRoad(int k, int cornerX, int cornerY, bool swap)
 {
     RoadEnd& road = roadEnds[k];
+    ClearRoadState(road);
     const Vec2 corner = {(float)cornerX, (float)cornerY};
     const Vec2 step = {cornerX == 0 ? 1.0f : -1.0f, cornerY == 0 ? 1.0f : -1.0f};
     const Vec2 reach = {step.x * kCornerLaneReach, step.y * kCornerLaneReach};
@@ -220,6 +236,7 @@ void Level::SetupCornerRoad(int k, int cornerX, int cornerY, bool swap)
 void Level::SetupHorizontalEdgeRoad(int k, bool bottom, int centre, bool swap, bool signFlag)
 {
     RoadEnd& road = roadEnds[k];
+    ClearRoadState(road);
     const float border = bottom ? (float)virtualHeight : 0.0f;
     const Vec2 step = {0.0f, bottom ? -1.0f : 1.0f};
     const Vec2 outer = {(float)centre, border - step.y * kEdgeLaneReach};
@@ -234,6 +251,7 @@ void Level::SetupHorizontalEdgeRoad(int k, bool bottom, int centre, bool swap, b
 void Level::SetupVerticalEdgeRoad(int k, bool right, int centre, bool swap, bool signFlag)
 {
     RoadEnd& road = roadEnds[k];
+    ClearRoadState(road);
     const float border = right ? (float)virtualWidth : 0.0f;
     const Vec2 step = {right ? -1.0f : 1.0f, 0.0f};
     const Vec2 outer = {border - step.x * kEdgeLaneReach, (float)centre};
@@ -247,6 +265,7 @@ void Level::SetupVerticalEdgeRoad(int k, bool right, int centre, bool swap, bool
 void Level::SetupInteriorRoad(int k, int outSide, int inSide, int style, const Lot& rectangle)
 {
     RoadEnd& road = roadEnds[k];
+    ClearRoadState(road);
     const int X = rectangle.x, Y = rectangle.y, Wd = rectangle.w, Ht = rectangle.h;
     const int mx = X + Wd / 2;
     const int my = Y + Ht / 2;
@@ -268,9 +287,8 @@ void Level::SetupInteriorRoad(int k, int outSide, int inSide, int style, const L
         // Both lanes cross one side: keep each to its right of the side's midpoint.
         const Vec2 A = outerPoint[in];
         const Vec2 B = innerPoint[in];
-        Vec2 dir = Sub(A, B);
-        float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
-        dir = Vec2{dir.x / len, dir.y / len};
+        float len = 0.0f;
+        const Vec2 dir = UnitDirection(Sub(A, B), &len);
         const Vec2 n = {(float)d * dir.y, -(float)d * dir.x};
         road.laneStart[0] = Sub(B, n);
         road.laneEnd[0] = Sub(A, n);

@@ -64,6 +64,9 @@ const int kLotToolbar = -2;
 // Does the segment a-b cross an edge of the lot's rectangle.
 bool SegmentCrossesRect(Vec2 a, Vec2 b, const Lot& lot);
 
+// A link's direction, angle, length and length cost from its two nodes' positions.
+void SetLinkGeometry(RoadLink& link, const RoadNode& from, const RoadNode& to);
+
 class Level {
 public:
     Level(int index, const AreaDef* area);
@@ -85,6 +88,13 @@ public:
     void StrokePenUp(int layer);
     void StrokePoint(int layer, int node, int arrow);
     void ResetNetwork();
+    // Adds one logged pair to the layer's mesh and shadow; node -1 lifts the pen.
+    void ApplyStrokeToMeshes(int layer, int arrow, int node);
+
+    // Slot k of the layout holds a road.
+    bool HasRoad(int k) const;
+    // The shares that the other present roads send toward road k.
+    int InboundShare(int k) const;
 
     // Save file.
     void Save();

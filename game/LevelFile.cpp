@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "game/ByteStream.h"
 #include "game/Level.h"
 #include "game/StrokeLog.h"
 #include "platform/FileSystem.h"
@@ -18,87 +19,10 @@
 // Bytes of a node record without its links, and of one link record.
 static const size_t kNodeRecordBytes = 16;
 static const size_t kLinkRecordBytes = 5;
-// The stroke log holds at most this many 16-bit values per node.
-static const int kStrokeValuesPerNode = 5;
-static const float kMinLength = 1.1920929e-7f;
-// Link cost per design unit of length.
-static const float kCostPerUnit = 0.6666667f;
-
-namespace {
-
-struct FileWriter {
-    std::vector<uint8_t> bytes;
-
-    void U32(uint32_t v)
-    {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back((uint8_t)(v >> (8 * i)));
-    }
-    void I32(int32_t v) { U32((uint32_t)v); }
-    void U8(uint8_t v) { bytes.push_back(v); }
-    void I16(int16_t v)
-    {
-        bytes.push_back((uint8_t)((uint16_t)v & 0xff));
-        bytes.push_back((uint8_t)((uint16_t)v >> 8));
-    }
-    void F32(float v)
-    {
-        uint32_t bits;
-        memcpy(&bits, &v, 4);
-        U32(bits);
-    }
-};
-
-// Each read fails, leaving its target alone, once the file has run out.
-struct FileReader {
-    const uint8_t* data = nullptr;
-    size_t size = 0;
-    size_t pos = 0;
-
-    size_t Left() const { return size - pos; }
-    bool U32(uint32_t* v)
-    {
-        if (Left() < 4)
-            return false;
-        *v = (uint32_t)data[pos] | (uint32_t)data[pos + 1] << 8 | (uint32_t)data[pos + 2] << 16 |
-             (uint32_t)data[pos + 3] << 24;
-        pos += 4;
-        return true;
-    }
-    bool I32(int32_t* v)
-    {
-        uint32_t bits;
-        if (!U32(&bits))
-            return false;
-        *v = (int32_t)bits;
-        return true;
-    }
-    bool U8(uint8_t* v)
-    {
-        if (Left() < 1)
-            return false;
-        *v = data[pos++];
-        return true;
-    }
-    bool I16(int16_t* v)
-    {
-        if (Left() < 2)
-            return false;
-        *v = (int16_t)(uint16_t)(data[pos] | data[pos + 1] << 8);
-        pos += 2;
-        return true;
-    }
-    bool F32(float* v)
-    {
-        uint32_t bits;
-        if (!U32(&bits))
-            return false;
-        memcpy(v, &bits, 4);
-        return true;
-    }
-};
-
-} // namespace
+// Design units. Every node lies within a lane stub's reach of the level; a
+// position beyond this (or not a number) is damage, and would give link costs
+// no int holds.
+static const float kFarthestNode = 100000.0f;
 
 std::string LevelFilePath(int cell)
 {
@@ -107,7 +31,7 @@ std::string LevelFilePath(int cell)
 
 void Level::Save()
 {
-    FileWriter out;
+    ByteWriter out;
     out.U32(levelFileVersion);
     out.I32(kDesignWidth);
     out.I32(kDesignHeight);
@@ -129,7 +53,7 @@ void Level::Save()
         }
     }
     for (int k = 0; k < kRoadSlotCount; ++k) {
-        if (!area || area->entries[k].kind == 0)
+        if (!HasRoad(k))
             continue;
         out.I32(roadEnds[k].inNode);
         out.I32(roadEnds[k].outNode);
@@ -156,20 +80,9 @@ static void DeriveLinks(Level& level)
     for (RoadNode& node : level.nodes) {
         for (RoadLink& link : node.links) {
             RoadNode& target = level.nodes[link.target];
-            Vec2 d = {target.x - node.x, target.y - node.y};
-            float length = std::sqrt(d.x * d.x + d.y * d.y);
-            if (length < kMinLength) {
-                length = 0.0f;
-            } else {
-                d.x /= length;
-                d.y /= length;
-            }
-            link.dir = d;
-            link.length = length;
-            link.angle = std::atan2(d.y, d.x);
-            link.cost = (int)(length * kCostPerUnit);
+            SetLinkGeometry(link, node, target);
             if (target.inDegree == 0)
-                target.inDir = d;
+                target.inDir = link.dir;
             ++target.inDegree;
         }
     }
@@ -192,42 +105,19 @@ static bool StrokeLogValid(const Level& level)
 // Rebuilds the five meshes exactly as StrokePoint and StrokePenUp built them.
 static void ReplayStrokes(Level& level)
 {
-    const std::vector<int16_t>& log = level.strokeLog;
     for (RoadMesh& mesh : level.layerMeshes)
         mesh.Clear();
-    for (size_t i = 0; i + 1 < log.size(); i += 2) {
-        const int layer = StrokeHeadLayer(log[i]);
-        const int arrow = StrokeHeadArrow(log[i]);
-        const int node = log[i + 1];
-        RoadMesh& mesh = level.layerMeshes[layer];
-        if (node < 0) {
-            mesh.pointCount = 0;
-            continue;
-        }
-        const RoadNode& n = level.nodes[node];
-        mesh.AddPoint({n.x, n.y});
-        if (arrow >= 1 && node >= 1)
-            mesh.AddRoadArrow({level.nodes[node - 1].x, level.nodes[node - 1].y}, n.inDir, arrow - 1);
-    }
     for (RoadMesh& mesh : level.shadowMeshes)
         mesh.Clear();
-    for (size_t i = 0; i + 1 < log.size(); i += 2) {
-        const int layer = StrokeHeadLayer(log[i]);
-        const int node = log[i + 1];
-        if (layer < 1)
-            continue;
-        RoadMesh& shadow = level.shadowMeshes[layer - 1];
-        if (node < 0)
-            shadow.pointCount = 0;
-        else
-            shadow.AddPoint({level.nodes[node].x, level.nodes[node].y});
-    }
+    const std::vector<int16_t>& log = level.strokeLog;
+    for (size_t i = 0; i + 1 < log.size(); i += 2)
+        level.ApplyStrokeToMeshes(StrokeHeadLayer(log[i]), StrokeHeadArrow(log[i]), log[i + 1]);
 }
 
 // Reads the file's bytes into the freshly built level; false rejects the file.
 // The counters are read straight into the level, so a goal reached survives
 // a rejected network.
-static bool ReadLevelFile(Level& level, FileReader& in, uint32_t* version)
+static bool ReadLevelFile(Level& level, ByteReader& in, uint32_t* version)
 {
     int32_t width = 0, height = 0, layoutSum = 0;
     if (!in.U32(version) || !in.I32(&width) || !in.I32(&height) || !in.I32(&layoutSum))
@@ -246,6 +136,8 @@ static bool ReadLevelFile(Level& level, FileReader& in, uint32_t* version)
         int32_t linkCount = 0;
         if (!in.F32(&node.x) || !in.F32(&node.y) || !in.I32(&node.layer) || !in.I32(&linkCount))
             return false;
+        if (!(std::fabs(node.x) < kFarthestNode && std::fabs(node.y) < kFarthestNode))
+            return false;
         // Every user of a node's layer indexes the layer meshes with it.
         if (node.layer < 0 || node.layer >= kLayerCount)
             return false;
@@ -263,9 +155,8 @@ static bool ReadLevelFile(Level& level, FileReader& in, uint32_t* version)
         node.reservedDist = 0.0f;
     }
 
-    const AreaDef* area = level.area;
     for (int k = 0; k < kRoadSlotCount; ++k) {
-        if (!area || area->entries[k].kind == 0)
+        if (!level.HasRoad(k))
             continue;
         RoadEnd& road = level.roadEnds[k];
         int32_t inNode = 0, outNode = 0;
@@ -275,13 +166,8 @@ static bool ReadLevelFile(Level& level, FileReader& in, uint32_t* version)
             if (!in.U8(&road.connected[j]))
                 return false;
         }
-        int received = 0;
-        for (int i = 0; i < kRoadSlotCount; ++i) {
-            if (i != k && area->entries[i].kind != 0)
-                received += area->entries[i].share[k];
-        }
         if (!RoadNodeValid(inNode, road.demandSum != 0, nodeCount) ||
-            !RoadNodeValid(outNode, received != 0, nodeCount))
+            !RoadNodeValid(outNode, level.InboundShare(k) != 0, nodeCount))
             return false;
         road.inNode = inNode;
         road.outNode = outNode;
@@ -291,8 +177,11 @@ static bool ReadLevelFile(Level& level, FileReader& in, uint32_t* version)
     if (!in.I32(&strokeCount))
         strokeCount = 0;
     // Pairs only: an odd count would leave the replay a head without its node.
-    if (strokeCount < 1 || strokeCount > kStrokeValuesPerNode * nodeCount || strokeCount % 2 != 0 ||
-        (size_t)strokeCount * 2 > in.Left())
+    // The count is not bounded by the node count: following a road, restarting
+    // a stroke at a node and pressing empty ground log pairs without laying a
+    // node, so a played level's log can outgrow any such bound, and rejecting it
+    // would throw the level's network away. Every pair is checked instead.
+    if (strokeCount < 1 || strokeCount % 2 != 0 || (size_t)strokeCount * 2 > in.Left())
         return false;
     level.strokeLog.resize(strokeCount);
     for (int16_t& value : level.strokeLog)
@@ -311,7 +200,7 @@ bool Level::Load()
     void* data = PlatformReadWholeFile(LevelFilePath(index), &size);
     if (!data)
         return false;
-    FileReader in;
+    ByteReader in;
     in.data = (const uint8_t*)data;
     in.size = size;
     uint32_t version = 0;

@@ -1,15 +1,14 @@
 // The stroke log, which records every point and arrow added to the road meshes so
 // that a save file can rebuild them, and the lane stubs a fresh network starts from.
 #include <cassert>
-#include <cmath>
 
+#include "game/Direction.h"
 #include "game/Level.h"
 #include "game/StrokeLog.h"
 
 // Node spacing on an interior road's lane stub, in design units; edge and corner
 // lanes are cut into eight equal steps instead.
 static const float kInteriorStubStep = 16.0f;
-static const float kMinLength = 1.1920929e-7f;
 
 void Level::StrokePenUp(int layer)
 {
@@ -18,9 +17,7 @@ void Level::StrokePenUp(int layer)
         return;
     strokeLog.push_back(StrokeHead(layer, 0));
     strokeLog.push_back((int16_t)kStrokePenUp);
-    layerMeshes[layer].pointCount = 0;
-    if (layer > 0)
-        shadowMeshes[layer - 1].pointCount = 0;
+    ApplyStrokeToMeshes(layer, 0, kStrokePenUp);
 }
 
 void Level::StrokePoint(int layer, int node, int arrow)
@@ -31,30 +28,42 @@ void Level::StrokePoint(int layer, int node, int arrow)
         return;
     strokeLog.push_back(StrokeHead(layer, arrow));
     strokeLog.push_back((int16_t)node);
-    const RoadNode& n = nodes[node];
-    layerMeshes[layer].AddPoint({n.x, n.y});
-    // The arrow stands on the node before, pointing the way traffic arrives here.
-    if (arrow > 0 && node >= 1)
-        layerMeshes[layer].AddRoadArrow({nodes[node - 1].x, nodes[node - 1].y}, n.inDir, arrow - 1);
-    if (layer > 0)
-        shadowMeshes[layer - 1].AddPoint({n.x, n.y});
+    ApplyStrokeToMeshes(layer, arrow, node);
 }
 
-// Lays one lane stub of road k on the ground and logs it; lane 0 carries its
-// arrow on its last node, lane 1 on its third.
+// Drawing and replaying a saved log both come through here, so they build the same meshes.
+void Level::ApplyStrokeToMeshes(int layer, int arrow, int node)
+{
+    assert(layer >= 0 && layer < kLayerCount && node >= -1 && node < (int)nodes.size() && "a checked stroke pair");
+    if (layer < 0 || layer >= kLayerCount || node < -1 || node >= (int)nodes.size())
+        return;
+    RoadMesh& mesh = layerMeshes[layer];
+    RoadMesh* shadow = layer > 0 ? &shadowMeshes[layer - 1] : nullptr;
+    if (node < 0) {
+        mesh.pointCount = 0;
+        if (shadow)
+            shadow->pointCount = 0;
+        return;
+    }
+    const RoadNode& n = nodes[node];
+    mesh.AddPoint({n.x, n.y});
+    // The arrow stands on the node before, pointing the way traffic arrives here.
+    if (arrow > 0 && node >= 1)
+        mesh.AddRoadArrow({nodes[node - 1].x, nodes[node - 1].y}, n.inDir, arrow - 1);
+    if (shadow)
+        shadow->AddPoint({n.x, n.y});
+}
+
+// Lays one lane stub of road k on the ground and logs it. The arrow logged with
+// lane 0's last node stands on the node before it; lane 1's, logged with its
+// third node, on its second.
 static void LayLaneStub(Level& level, int k, int lane)
 {
     RoadEnd& road = level.roadEnds[k];
     const Vec2 start = road.laneStart[lane];
     const Vec2 end = road.laneEnd[lane];
-    Vec2 dir = {end.x - start.x, end.y - start.y};
-    float len = std::sqrt(dir.x * dir.x + dir.y * dir.y);
-    if (len < kMinLength) {
-        len = 0.0f;
-    } else {
-        dir.x /= len;
-        dir.y /= len;
-    }
+    float len = 0.0f;
+    const Vec2 dir = UnitDirection(Vec2{end.x - start.x, end.y - start.y}, &len);
     const bool interior = (level.area->entries[k].kind & kKindInterior) != 0;
     const float step = interior ? kInteriorStubStep : len / 8.0f;
     // The margin keeps rounding from adding a node right on top of the end.
@@ -81,11 +90,6 @@ static void LayLaneStub(Level& level, int k, int lane)
         road.outNode = last;
 }
 
-static bool RoadPresent(const AreaDef* area, int k)
-{
-    return area->entries[k].kind != 0;
-}
-
 void Level::ResetNetwork()
 {
     nodes.clear();
@@ -95,30 +99,24 @@ void Level::ResetNetwork()
     for (RoadMesh& mesh : shadowMeshes)
         mesh.Clear();
 
-    assert(area && "a level is always built from a layout record");
     for (int k = 0; k < kRoadSlotCount; ++k) {
         roadEnds[k].inNode = -1;
         roadEnds[k].outNode = -1;
-        if (!area || !RoadPresent(area, k))
+        if (!HasRoad(k))
             continue;
         // Lanes only where traffic is sent (lane 0) or received (lane 1).
-        int received = 0;
-        for (int i = 0; i < kRoadSlotCount; ++i) {
-            if (i != k && RoadPresent(area, i))
-                received += area->entries[i].share[k];
-        }
         if (roadEnds[k].demandSum != 0)
             LayLaneStub(*this, k, 0);
-        if (received != 0)
+        if (InboundShare(k) != 0)
             LayLaneStub(*this, k, 1);
     }
 
     pairsLeft = 0;
-    for (int i = 0; area && i < kRoadSlotCount; ++i) {
-        if (!RoadPresent(area, i))
+    for (int i = 0; i < kRoadSlotCount; ++i) {
+        if (!HasRoad(i))
             continue;
         for (int j = 0; j < kRoadSlotCount; ++j) {
-            if (!RoadPresent(area, j))
+            if (!HasRoad(j))
                 continue;
             if (i != j && area->entries[i].share[j] > 0)
                 ++pairsLeft;

@@ -5,11 +5,11 @@
 #include <cassert>
 #include <cmath>
 
+#include "game/Direction.h"
 #include "game/Level.h"
 #include "game/RoadTool.h"
 #include "shell/App.h"
 
-const float kTinyLength = 1.1920929e-7f;  // below this a difference is too short to normalise
 const float kCostPerUnit = 0.6666667f;    // route cost of one design unit of link (ticks at 1.5 units per tick)
 const float kEndSnap = 4.0f;              // a crossing this close to a link's end reuses that end node
 const float kMinSplitDistance = 0.001f;   // a crossing at the segment's own start is no crossing
@@ -17,6 +17,14 @@ const float kMinJunctionDistance = 0.1f;  // nor one at the node being drawn fro
 const float kFarAway = 100000.0f;         // design units; farther than anything in a level
 const size_t kStackReserve = 1000;
 const size_t kRouteReserve = 100;
+
+// A link crossed by a segment: its source node, its place in that node's list,
+// and the crossing point.
+struct Crossing {
+    int node = -1;
+    int link = -1;
+    Vec2 at;
+};
 
 static Vec2 NodePos(const RoadNode& n)
 {
@@ -28,19 +36,10 @@ static float Length(Vec2 d)
     return std::sqrt(d.x * d.x + d.y * d.y);
 }
 
-static void SetLinkGeometry(RoadLink& link, const RoadNode& from, const RoadNode& to)
+void SetLinkGeometry(RoadLink& link, const RoadNode& from, const RoadNode& to)
 {
-    Vec2 d = {to.x - from.x, to.y - from.y};
-    float len = Length(d);
-    if (len < kTinyLength) {
-        link.length = 0.0f;
-        link.dir = d;
-    } else {
-        link.length = len;
-        link.dir = Vec2{d.x / len, d.y / len};
-    }
+    link.dir = UnitDirection(Vec2{to.x - from.x, to.y - from.y}, &link.length);
     link.angle = std::atan2(link.dir.y, link.dir.x);
-    link.active = 1;
     link.cost = (int)(link.length * kCostPerUnit);
 }
 
@@ -61,6 +60,35 @@ static bool Intersect(Vec2 a, Vec2 b, Vec2 p, Vec2 s, float* alongEdge, float* a
 static bool InUnit(float t)
 {
     return t >= 0.0f && t <= 1.0f;
+}
+
+// Of the links that counts(source, target) accepts, the one that segment a-b
+// crosses nearest to a, more than minDistance from a.
+template <typename Counts>
+static Crossing NearestCrossing(const std::vector<RoadNode>& nodes, Vec2 a, Vec2 b, float minDistance, Counts counts)
+{
+    Crossing best;
+    float bestDist = kFarAway;
+    for (int n = 0; n < (int)nodes.size(); n++) {
+        const RoadNode& from = nodes[n];
+        for (int k = 0; k < (int)from.links.size(); k++) {
+            const RoadNode& to = nodes[from.links[k].target];
+            if (!counts(n, to))
+                continue;
+            float t, u;
+            if (!Intersect(a, b, NodePos(from), Vec2{to.x - from.x, to.y - from.y}, &t, &u) || !InUnit(t) || !InUnit(u))
+                continue;
+            const Vec2 p = {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)};
+            const float dist = Length(Vec2{a.x - p.x, a.y - p.y});
+            if (dist > minDistance && dist < bestDist) {
+                bestDist = dist;
+                best.node = n;
+                best.link = k;
+                best.at = p;
+            }
+        }
+    }
+    return best;
 }
 
 bool SegmentCrossesRect(Vec2 a, Vec2 b, const Lot& lot)
@@ -132,6 +160,7 @@ void Level::AddLink(int from, int to)
 
     RoadLink link;
     link.target = to;
+    link.active = 1;
     SetLinkGeometry(link, nodes[from], nodes[to]);
     if (main != -1 && nodes[main].layer < nodes[to].layer) {
         // A link that climbs becomes the main continuation in place of the old one.
@@ -159,45 +188,25 @@ void Level::RedirectLink(int node, int k, int newTarget)
     RoadLink& link = nodes[node].links[k];
     nodes[link.target].inDegree -= 1;
     link.target = newTarget;
+    link.active = 1;
     SetLinkGeometry(link, nodes[node], nodes[newTarget]);
     nodes[newTarget].inDegree += 1;
 }
 
 int Level::SplitLinkAtCrossing(int layer, Vec2 a, Vec2 b)
 {
-    int bestNode = -1, bestLink = -1;
-    float best = kFarAway;
-    Vec2 crossing;
-    for (int n = 0; n < (int)nodes.size(); n++) {
-        const RoadNode& from = nodes[n];
-        if (layer != -1 && from.layer != layer)
-            continue;
-        for (int k = 0; k < (int)from.links.size(); k++) {
-            const RoadNode& to = nodes[from.links[k].target];
-            float t, u;
-            if (!Intersect(a, b, NodePos(from), Vec2{to.x - from.x, to.y - from.y}, &t, &u) || !InUnit(t) || !InUnit(u))
-                continue;
-            Vec2 p = {a.x + u * (b.x - a.x), a.y + u * (b.y - a.y)};
-            float dist = Length(Vec2{a.x - p.x, a.y - p.y});
-            if (dist > kMinSplitDistance && dist < best) {
-                best = dist;
-                bestNode = n;
-                bestLink = k;
-                crossing = p;
-            }
-        }
-    }
-    if (bestNode == -1)
+    const Crossing c = NearestCrossing(nodes, a, b, kMinSplitDistance,
+                                       [&](int n, const RoadNode&) { return layer == -1 || nodes[n].layer == layer; });
+    if (c.node == -1)
         return -1;
-
-    const int target = nodes[bestNode].links[bestLink].target;
-    if (Length(Vec2{crossing.x - nodes[bestNode].x, crossing.y - nodes[bestNode].y}) < kEndSnap)
-        return bestNode;
-    if (Length(Vec2{crossing.x - nodes[target].x, crossing.y - nodes[target].y}) < kEndSnap)
+    const int target = nodes[c.node].links[c.link].target;
+    if (Length(Vec2{c.at.x - nodes[c.node].x, c.at.y - nodes[c.node].y}) < kEndSnap)
+        return c.node;
+    if (Length(Vec2{c.at.x - nodes[target].x, c.at.y - nodes[target].y}) < kEndSnap)
         return target;
-    const int m = AddNode(crossing, nodes[bestNode].layer);
+    const int m = AddNode(c.at, nodes[c.node].layer);
     AddLink(m, target);
-    RedirectLink(bestNode, bestLink, m);
+    RedirectLink(c.node, c.link, m);
     return m;
 }
 
@@ -213,38 +222,16 @@ int Level::ExtendRoad(int layer, Vec2 p)
         if ((!lot.bridgeable || layer == 0) && SegmentCrossesRect(a, p, lot))
             return -1;
 
-    int crossedNode = -1, crossedLink = -1;
-    float best = kFarAway;
-    Vec2 crossing;
-    for (int n = 0; n < (int)nodes.size(); n++) {
-        if (n == drawNode)
-            continue;
-        const RoadNode& from = nodes[n];
-        for (int k = 0; k < (int)from.links.size(); k++) {
-            const RoadNode& to = nodes[from.links[k].target];
-            if (to.layer != layer)
-                continue;
-            float t, u;
-            if (!Intersect(a, p, NodePos(from), Vec2{to.x - from.x, to.y - from.y}, &t, &u) || !InUnit(t) || !InUnit(u))
-                continue;
-            Vec2 q = {a.x + u * (p.x - a.x), a.y + u * (p.y - a.y)};
-            float dist = Length(Vec2{q.x - a.x, q.y - a.y});
-            if (dist > kMinJunctionDistance && dist < best) {
-                best = dist;
-                crossedNode = n;
-                crossedLink = k;
-                crossing = q;
-            }
-        }
-    }
-    if (crossedNode != -1) {
+    const Crossing c = NearestCrossing(nodes, a, p, kMinJunctionDistance,
+                                       [&](int n, const RoadNode& to) { return n != drawNode && to.layer == layer; });
+    if (c.node != -1) {
         // The road ends at the junction and the stroke continues from it.
-        const int target = nodes[crossedNode].links[crossedLink].target;
-        const int m = AddNode(crossing, layer);
+        const int target = nodes[c.node].links[c.link].target;
+        const int m = AddNode(c.at, layer);
         AddLink(m, target);
-        RedirectLink(crossedNode, crossedLink, m);
+        RedirectLink(c.node, c.link, m);
         AddLink(drawNode, m);
-        TriggerRipple(crossing, 0);
+        TriggerRipple(c.at, 0);
         junctionNode = m;
         return m;
     }
@@ -277,12 +264,11 @@ std::vector<int> Level::FindPath(int start, int goal) const
             stack.pop_back();
         }
         popNext = true;
-        const std::vector<RoadLink>& links = nodes[cur].links;
+        const std::vector<RoadLink>& links = nodes[cur].links;  // cur changes only after its last link
         const int n = (int)links.size();
-        const float base = dist[cur];
         for (int i = 0; i < n; i++) {
             const int t = links[i].target;
-            const float nd = base + (float)links[i].cost;
+            const float nd = dist[cur] + (float)links[i].cost;
             if (dist[t] > nd && dist[goal] > nd) {
                 dist[t] = nd;
                 prev[t] = cur;
@@ -307,11 +293,11 @@ std::vector<int> Level::FindPath(int start, int goal) const
 void Level::RecheckConnections()
 {
     for (int i = 0; i < kRoadSlotCount; i++) {
-        if (area->entries[i].kind == 0)
+        if (!HasRoad(i))
             continue;
         RoadEnd& from = roadEnds[i];
         for (int j = 0; j < kRoadSlotCount; j++) {
-            if (area->entries[j].kind == 0 || !from.connected[j])
+            if (!HasRoad(j) || !from.connected[j])
                 continue;
             if (!FindPath(from.inNode, roadEnds[j].outNode).empty())
                 continue;

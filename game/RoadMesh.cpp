@@ -2,11 +2,10 @@
 
 #include <cmath>
 
+#include "game/Direction.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
 
-// Below this length a direction is used as it stands (the single-precision epsilon).
-static const float kMinLength = 1.1920929e-7f;
 // Cosine of the largest turn (about 15 degrees) that still continues the strip
 // without a joint.
 static const float kStretchCos = 0.966f;
@@ -39,12 +38,8 @@ void RoadMesh::AddPoint(Vec2 p)
     const Vec2 l = lastPoint;
     const int j = lastWasJoint;
     const int s = (int)vertices.size();
-    Vec2 d = {p.x - l.x, p.y - l.y};
-    float len = std::sqrt(d.x * d.x + d.y * d.y);
-    if (len >= kMinLength) {
-        d.x /= len;
-        d.y /= len;
-    }
+    float len = 0.0f;
+    const Vec2 d = UnitDirection(Vec2{p.x - l.x, p.y - l.y}, &len);
     // A is on the left of d as seen on the screen (y down), B on its right.
     const Vec2 a = {p.x + hw * d.y, p.y - hw * d.x};
     const Vec2 b = {p.x - hw * d.y, p.y + hw * d.x};

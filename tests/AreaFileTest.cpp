@@ -136,6 +136,8 @@ TEST_F(AreaFileTest, DamagedLayoutsAreRejectedWithAReason)
         {"negative share", [](AreaDef* c) { c[5].entries[1].share[0] = -5; }, 9, 81, "share"},
         {"share not a multiple of 5", [](AreaDef* c) { c[5].entries[1].share[0] = 12; }, 9, 81, "share"},
         {"edge road standing inside", [](AreaDef* c) { c[40].entries[1].x = 5; c[40].entries[1].y = 5; }, 9, 81, "cell 40 entry 1"},
+        {"top-edge road beyond the last column", [](AreaDef* c) { c[41].entries[0].x = 16; }, 9, 81, "cell 41 entry 0"},
+        {"left-edge road above the grid", [](AreaDef* c) { c[42].entries[1].y = -1; }, 9, 81, "cell 42 entry 1"},
     };
     for (const Case& c : cases) {
         WriteFile(c.edit, 1, c.side, c.cells);

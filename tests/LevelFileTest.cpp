@@ -1,3 +1,4 @@
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -197,7 +198,8 @@ TEST_F(LevelFileTest, AcceptsOnlySoundFiles)
     } cases[] = {
         {"as written", [](FileFields&) {}, true},
         {"S within 5 N", [](FileFields& f) { f.log.resize(14, 0); }, true},
-        {"S above 5 N", [](FileFields& f) { f.log.resize(16, 0); }, false},
+        // Re-traced roads log pairs without nodes; such a log is the player's network.
+        {"S above 5 N", [](FileFields& f) { f.log.resize(40, 0); }, true},
         {"S = 0", [](FileFields& f) { f.log.clear(); }, false},
         {"S negative", [](FileFields& f) { f.strokeCount = -4; }, false},
         {"S odd", [](FileFields& f) { f.log.push_back(0); }, false},
@@ -212,6 +214,9 @@ TEST_F(LevelFileTest, AcceptsOnlySoundFiles)
         {"link count beyond the file", [](FileFields& f) { f.nodes[2].linkCount = 1 << 28; }, false},
         {"link target at N", [](FileFields& f) { f.nodes[1].links[0].target = 3; }, false},
         {"link target negative", [](FileFields& f) { f.nodes[1].links[0].target = -1; }, false},
+        {"node x not a number", [](FileFields& f) { f.nodes[1].x = NAN; }, false},
+        {"node y infinite", [](FileFields& f) { f.nodes[2].y = -INFINITY; }, false},
+        {"node far outside the level", [](FileFields& f) { f.nodes[0].x = 3e38f; }, false},
         {"node layer 3", [](FileFields& f) { f.nodes[1].layer = 3; }, false},
         {"node layer negative", [](FileFields& f) { f.nodes[1].layer = -1; }, false},
         {"road node at N", [](FileFields& f) { f.roads[0].inNode = 3; }, false},
@@ -247,14 +252,16 @@ TEST_F(LevelFileTest, RejectsEveryFileThatEndsEarly)
 TEST_F(LevelFileTest, StrokeCountAgainstTenNodes)
 {
     AreaDef empty = {};
-    for (int values : {50, 51}) {
+    // 60 is more than five values per node, as a log that re-traced roads holds.
+    struct Case { int values; bool accepted; } cases[] = {{50, true}, {51, false}, {60, true}};
+    for (const Case& c : cases) {
         FileFields fields;
         for (int i = 0; i < 10; ++i)
             fields.nodes.push_back({16.0f * i, 0, 0, {}});
-        fields.log.assign(values, 0);
+        fields.log.assign(c.values, 0);
         WriteFile(fields.Bytes());
         Level level(kCell, &empty);
-        EXPECT_EQ(level.Load(), values == 50) << values;
+        EXPECT_EQ(level.Load(), c.accepted) << c.values;
     }
 }
 

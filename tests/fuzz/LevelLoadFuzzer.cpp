@@ -49,8 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const int nodeCount = (int)level.nodes.size();
     for (const RoadNode& node : level.nodes)
-        for (const RoadLink& link : node.links)
+        for (const RoadLink& link : node.links) {
             Check(link.target >= 0 && link.target < nodeCount);
+            // Route searches add up costs; a negative one could keep them going for ever.
+            Check(link.cost >= 0);
+        }
     for (const RoadMesh& mesh : level.layerMeshes)
         for (uint16_t i : mesh.indices)
             Check(i < mesh.vertices.size());

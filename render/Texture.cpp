@@ -5,7 +5,7 @@
 #include <tinyxml.h>
 
 #include <climits>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,14 +41,20 @@ static std::string NameOfFile(const std::string& file)
     return file.substr(0, file.find('.'));
 }
 
-// An integer attribute the way "%d" reads it: its leading integer, else 0.
+// An integer attribute the way "%d" reads it: its leading integer, else 0. Read
+// with strtol so that a damaged atlas's overlong number saturates instead of
+// overflowing.
 static int IntAttribute(const TiXmlElement& element, const char* attribute)
 {
     const char* text = element.Attribute(attribute);
-    int value = 0;
-    if (!text || sscanf(text, "%d", &value) != 1)
+    if (!text)
         return 0;
-    return value;
+    long value = strtol(text, nullptr, 10);
+    if (value > INT_MAX)
+        return INT_MAX;
+    if (value < INT_MIN)
+        return INT_MIN;
+    return (int)value;
 }
 
 // A hot-spot coordinate in pixels: a number, or a percentage of the extent.
@@ -61,9 +67,8 @@ static float HotSpotAttribute(const TiXmlElement& element, const char* attribute
     bool percent = !number.empty() && number.back() == '%';
     if (percent)
         number.pop_back();
-    float value = 0.0f;
-    if (sscanf(number.c_str(), "%f", &value) != 1)
-        value = 0.0f;
+    // As "%f" reads it, without its undefined result on overflow: no number gives 0.
+    float value = strtof(number.c_str(), nullptr);
     return percent ? (float)extent * value * 0.01f : value;
 }
 
@@ -107,9 +112,10 @@ static void ReadAtlas(int page, const std::string& name)
         sprite.originX = hotX - (float)offsetX;
         sprite.originY = hotY - (float)offsetY;
         sprite.u0 = (float)x * inverseWidth;
-        sprite.u1 = (float)(x + w) * inverseWidth;
+        // The sums in 64 bits: a damaged atlas may hold values near the int limits.
+        sprite.u1 = (float)((int64_t)x + w) * inverseWidth;
         sprite.v0 = (float)y * inverseHeight;
-        sprite.v1 = (float)(y + h) * inverseHeight;
+        sprite.v1 = (float)((int64_t)y + h) * inverseHeight;
     }
 }
 

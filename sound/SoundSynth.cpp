@@ -112,8 +112,11 @@ bool SoundSynth::LoadSettingsFrom(const uint8_t* bytes, size_t size)
     if (!bytes || size < sizeof(version))
         return false;
     memcpy(&version, bytes, sizeof(version));
+    // Range first: a damaged version near INT32_MIN must not overflow the subtraction.
+    if (version < kSfsFirstVersion || version > kSfsFirstVersion + 2)
+        return false;
     int slot = version - kSfsFirstVersion;
-    if (slot < 0 || slot > 2 || size < kSfsSize[slot])
+    if (size < kSfsSize[slot])
         return false;
     params.soundVol = kDefaultSoundVol;
     for (const SfsField& field : kSfsFields) {

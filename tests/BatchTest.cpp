@@ -110,6 +110,20 @@ TEST_F(BatchTest, IndexMinusOneTexturedRectIsUntextured)
     EXPECT_EQ(vertexBuffer[5].y, 6.0f);
 }
 
+TEST_F(BatchTest, SpriteOfAnUnloadedPageIsUntextured)
+{
+    // The page has no texture object any more: texture object 0, never a name of -1.
+    DrawSprite(left, 0, 0, 1, 0);
+    UnloadTexture("one.png");
+    DrawSprite(left, 0, 0, 1, 0);
+    EXPECT_EQ(Calls(), 1u) << "the unbind flushes the first sprite";
+    EXPECT_EQ(boundTexture, -1);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    EXPECT_EQ(vertexCount, 6);
+}
+
 static void ExpectSameVertices(const std::vector<Vertex>& a, const std::vector<Vertex>& b, const char* what)
 {
     ASSERT_EQ(a.size(), b.size()) << what;

@@ -141,7 +141,7 @@ TEST(SoundSynth, RejectedFilesChangeNothing)
     struct Case {
         int32_t version;
         size_t size;
-    } cases[] = {{99, 105}, {103, 105}, {102, 104}, {101, 100}, {100, 88}, {100, 3}, {0, 0}};
+    } cases[] = {{99, 105}, {103, 105}, {102, 104}, {101, 100}, {100, 88}, {100, 3}, {0, 0}, {INT32_MIN, 105}};
     for (const Case& c : cases) {
         SoundSynth synth;
         std::vector<uint8_t> good = EncodeSfs(102, loaded);
@@ -227,6 +227,16 @@ TEST(SoundSynth, LengthsAndLimits)
         EXPECT_NE(out[i], 0) << i;
     for (int i = 100; i < 112; ++i)
         EXPECT_EQ(out[i], 0) << i;
+
+    // An empty sustain lasts one sample, whose envelope is 0 / 0: written as silence
+    // between the attack's last sample and the decay's first.
+    SynthParams gap = Tone(kWaveSquare, 0.3f, 0.0f);
+    gap.envAttack = StageFor(10);
+    gap.envDecay = StageFor(10);
+    std::vector<int16_t> gapped = Render(gap, &count);
+    EXPECT_NE(gapped[9], 0);
+    EXPECT_EQ(gapped[10], 0);
+    EXPECT_NE(gapped[11], 0);
 }
 
 TEST(SoundSynth, OpenLowPassPassesTheWaveThrough)

@@ -69,6 +69,7 @@ TEST_F(TextureTableTest, SpriteRecordsFromAtlasAttributes)
               "<sprite n=\"Corner\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" oX=\"3\" oY=\"4\"/>\n"
               "<sprite n=\"Pixels\" w=\"10\" h=\"10\" hx=\"6.5\" hy=\"-2\"/>\n"
               "<sprite n=\"Malformed\" x=\"abc\" y=\"12px\" w=\"\" hx=\"%\" hy=\"x%\"/>\n"
+              "<sprite n=\"Huge\" x=\"2147483647\" y=\"99999999999\" w=\"1\" h=\"1\"/>\n"
               "</TextureAtlas>");
     LoadTexture("page.png", "", false);
     const Texture& page = TextureAt(GetTexture("page"));
@@ -82,6 +83,8 @@ TEST_F(TextureTableTest, SpriteRecordsFromAtlasAttributes)
         {"Corner", -3.0f, -4.0f, 0.0f, 10.0f / 512.0f, 0.0f, 10.0f / 256.0f, 10.0f, 10.0f},
         {"Pixels", 6.5f, -2.0f, 0.0f, 10.0f / 512.0f, 0.0f, 10.0f / 256.0f, 10.0f, 10.0f},
         {"Malformed", 0.0f, 0.0f, 0.0f, 0.0f, 12.0f / 256.0f, 12.0f / 256.0f, 0.0f, 0.0f},
+        // Beyond the int range: saturated, and the far edges do not wrap round.
+        {"Huge", 0.0f, 0.0f, 4194304.0f, 4194304.0f, 8388608.0f, 8388608.0f, 1.0f, 1.0f},
     };
     for (const Case& c : cases) {
         const Texture& sprite = TextureAt(GetTexture(c.name));

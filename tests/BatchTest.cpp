@@ -221,6 +221,21 @@ TEST_F(BatchTest, VirtualProjectionWithMargins)
     }
 }
 
+TEST_F(BatchTest, WindowProjectionIsWindowPixels)
+{
+    // With a margin in force: window pixels from the top-left corner, y down.
+    UseScreen(1136, 640, 88, 0);
+    SetWindowProjection();
+    ClearScreen(MakeColour(0, 0, 0));
+    FillRect(0, 0, 1, 1, kRed);
+    FillRect(1135, 639, 1, 1, kRed);
+    FlushBatch();
+    SetVirtualProjection();
+    EXPECT_EQ(ReadPixel(0, 0).r, 255);
+    EXPECT_EQ(ReadPixel(1135, 639).r, 255);
+    EXPECT_EQ(ReadPixel(88, 0).r, 0);
+}
+
 TEST_F(BatchTest, SpritePlacementAndMirroring)
 {
     // "Whole": red on its left half, blue on its right, origin (1, 0), drawn at scale 2.

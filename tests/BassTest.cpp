@@ -166,15 +166,19 @@ TEST(Bass, MissingLibraryIsFatal)
 
 TEST(Bass, LibraryWithoutItsEntryPointsIsTheWrongVersion)
 {
-    // Any other shared library stands in for one that lacks the entry points: SDL's own.
+    // SDL's own library has no version entry point; the stand-in has the right
+    // version and nothing else, which must not reach a missing entry point.
     Dl_info sdl = {};
     ASSERT_TRUE(dladdr((void*)&SDL_Init, &sdl) && sdl.dli_fname);
-    std::string dir = MakeTempDir();
-    ASSERT_FALSE(dir.empty());
-    std::string link = dir + kBassLibraryName;
-    ASSERT_EQ(symlink(sdl.dli_fname, link.c_str()), 0);
-    exeDir = dir;
-    EXPECT_EXIT(LoadBass(), testing::ExitedWithCode(1), "Incorrect BASS.DLL version");
-    unlink(link.c_str());
-    rmdir(dir.c_str());
+    const std::string libraries[] = {sdl.dli_fname, PlatformExecutableDir() + "libqmaudio_version_only.so"};
+    for (const std::string& library : libraries) {
+        std::string dir = MakeTempDir();
+        ASSERT_FALSE(dir.empty());
+        std::string link = dir + kBassLibraryName;
+        ASSERT_EQ(symlink(library.c_str(), link.c_str()), 0);
+        exeDir = dir;
+        EXPECT_EXIT(LoadBass(), testing::ExitedWithCode(1), "Incorrect BASS.DLL version") << library;
+        unlink(link.c_str());
+        rmdir(dir.c_str());
+    }
 }

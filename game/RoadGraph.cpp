@@ -252,8 +252,9 @@ std::vector<int> Level::FindPath(int start, int goal) const
     stack.reserve(kStackReserve);
     dist[start] = 0.0f;
 
-    // Label-correcting, depth first: the last improved link of a node is followed at
-    // once, the others wait on the stack; paths not cheaper than the goal's are pruned.
+    // Label-correcting, depth first: a node's last link, when it improves its target,
+    // is followed at once, other improved targets wait on the stack; paths not
+    // cheaper than the goal's are pruned.
     int cur = start;
     bool popNext = false;
     for (;;) {

@@ -1,6 +1,7 @@
 #include <cstdlib>
 
 #include "RenderFixture.h"
+#include "shell/Utils.h"
 
 using TextureTableTest = RenderTest;
 
@@ -117,12 +118,17 @@ TEST_F(TextureTableTest, EveryElementIsOneSpriteInDocumentOrder)
 
 TEST_F(TextureTableTest, DamagedAtlasesGiveFewerSprites)
 {
+    // Nested deep enough, XML parsing would run out of stack: no sprites at all.
+    std::string deep = "<atlas><s n=\"Before\"/>";
+    for (int i = 0; i < 200000; i++)
+        deep += "<a>";
     // At most the elements that were complete; the page itself always loads.
     struct Case { const char* atlas; size_t maxRecords; } cases[] = {
         {"", 1},
         {"<?xml version=\"1.0\"?><!-- nothing -->", 1},
         {"<atlas><s n=\"Cut\" w=\"4", 2},
         {"\x01\xff garbage <<<", 1},
+        {deep.c_str(), 1},
     };
     WriteSolidImage("page.png", 8, 8, 4);
     for (const Case& c : cases) {
@@ -132,8 +138,19 @@ TEST_F(TextureTableTest, DamagedAtlasesGiveFewerSprites)
         WriteData("page.xml", atlas);
         LoadTexture("page.png", "", false);
         EXPECT_NE(TextureAt(GetTexture("page")).glName, -1) << atlas;
-        EXPECT_LE(textureTable.textures.size(), c.maxRecords) << atlas;
+        EXPECT_LE(textureTable.textures.size(), c.maxRecords) << std::string(atlas).substr(0, 40);
     }
+
+    // A long flat atlas is not deep: closed tags, comments and quoted '>' and "/>" count right.
+    std::string wide = "<?xml version=\"1.0\"?><!-- <a><a> --><atlas>";
+    for (int i = 0; i < 300; i++)
+        wide += StringFormat("<s n=\"S%d\" note='/>' x=\">\"/><t n=\"T%d\"></t><![CDATA[<a>]]>", i, i);
+    wide += "</atlas>";
+    FreeAllTextures();
+    InitGraphics();
+    WriteData("page.xml", wide);
+    LoadTexture("page.png", "", false);
+    EXPECT_EQ(textureTable.textures.size(), 601u);
 }
 
 TEST_F(TextureTableTest, AtlasCannotTurnALoadedPageIntoASprite)

@@ -12,10 +12,8 @@
 #include "render/Batch.h"
 #include "shell/Paths.h"
 #include "shell/Utils.h"
+#include "shell/XmlText.h"
 
-// TinyXML parses nested elements recursively, so a damaged atlas nested deeply
-// enough would overflow the stack; ours nest two deep.
-const int kAtlasMaxNesting = 256;
 
 TextureTable textureTable;
 
@@ -76,54 +74,6 @@ static float HotSpotAttribute(const TiXmlElement& element, const char* attribute
     return percent ? (float)extent * value * 0.01f : value;
 }
 
-// Whether no element of the XML text opens more than limit deep. It errs on the
-// deep side: it counts every '<' that could start an element.
-static bool NestingWithin(const std::string& text, int limit)
-{
-    static const struct {
-        const char* open;
-        const char* close;
-    } kSkipped[] = {{"<!--", "-->"}, {"<![CDATA[", "]]>"}, {"<!", ">"}, {"<?", ">"}};
-    int depth = 0;
-    size_t at = text.find('<');
-    while (at != std::string::npos) {
-        bool skipped = false;
-        for (const auto& kind : kSkipped) {
-            if (text.compare(at, strlen(kind.open), kind.open) == 0) {
-                size_t end = text.find(kind.close, at + strlen(kind.open));
-                if (end == std::string::npos)
-                    return true;
-                at = end + strlen(kind.close);
-                skipped = true;
-                break;
-            }
-        }
-        if (!skipped && at + 1 < text.size() && text[at + 1] == '/') {
-            depth = depth > 0 ? depth - 1 : 0;
-            at += 2;
-        } else if (!skipped) {
-            if (++depth > limit)
-                return false;
-            // The tag runs to its first '>' outside quoted values; "/>" closes it.
-            char quote = 0;
-            for (at++; at < text.size(); at++) {
-                char c = text[at];
-                if (quote) {
-                    quote = c == quote ? 0 : quote;
-                } else if (c == '"' || c == '\'') {
-                    quote = c;
-                } else if (c == '>') {
-                    if (text[at - 1] == '/')
-                        depth--;
-                    break;
-                }
-            }
-        }
-        at = text.find('<', at);
-    }
-    return true;
-}
-
 static void ReadAtlas(int page, const std::string& name)
 {
     size_t size = 0;
@@ -133,7 +83,7 @@ static void ReadAtlas(int page, const std::string& name)
     // TinyXML parses a terminated string: exactly the bytes read.
     std::string text(bytes, size);
     free(bytes);
-    if (!NestingWithin(text, kAtlasMaxNesting))
+    if (!XmlNestingWithin(text, kXmlMaxNesting))
         return;
     TiXmlDocument document;
     document.Parse(text.c_str());

@@ -50,9 +50,7 @@ int WinMain()
 
 static void ReadConfiguration()
 {
-    configElement = nullptr;
-    if (configDocument.LoadFile(kConfigFileName))
-        configElement = configDocument.FirstChildElement();
+    configElement = LoadConfigDocument(configDocument, kConfigFileName);
     SDL_DisplayMode desktop = {};
     SDL_GetDesktopDisplayMode(0, &desktop);
     Config config = ReadConfig(configElement, desktop.w);

@@ -1,8 +1,12 @@
 #include "shell/Config.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <tinyxml.h>
+
+#include "platform/FileSystem.h"
+#include "shell/XmlText.h"
 
 // The attribute's text scanned as an integer, kept when inside the window limits.
 static bool ReadWindowSide(const TiXmlElement* element, const char* name, int* side)
@@ -15,6 +19,23 @@ static bool ReadWindowSide(const TiXmlElement* element, const char* name, int* s
         return false;
     *side = value;
     return true;
+}
+
+const TiXmlElement* LoadConfigDocument(TiXmlDocument& document, const char* path)
+{
+    size_t size = 0;
+    char* bytes = (char*)PlatformReadWholeFile(path, &size);
+    if (!bytes)
+        return nullptr;
+    // TinyXML parses a terminated string: exactly the bytes read.
+    std::string text(bytes, size);
+    free(bytes);
+    if (!XmlNestingWithin(text, kXmlMaxNesting))
+        return nullptr;
+    document.Parse(text.c_str());
+    if (document.Error())
+        return nullptr;
+    return document.FirstChildElement();
 }
 
 Config ReadConfig(const TiXmlElement* element, int desktopWidth)

@@ -1,6 +1,7 @@
 #pragma once
 // The settings of "quilmora.cfg": attributes of the file's first element.
 
+class TiXmlDocument;
 class TiXmlElement;
 
 struct Config {
@@ -13,6 +14,11 @@ struct Config {
 const char* const kConfigFileName = "quilmora.cfg";
 const int kMinWindowSide = 320;  // pixels; smaller windows are configuration mistakes
 const int kMaxWindowSide = 4096; // pixels
+
+// Parses the configuration file into document and gives its first element; null
+// for a missing, unreadable, malformed or pathologically nested file, or one
+// without an element.
+const TiXmlElement* LoadConfigDocument(TiXmlDocument& document, const char* path);
 
 // Every setting from the element, or its default where it is missing or unusable;
 // a null element (no file, a malformed file, no element) gives every default.

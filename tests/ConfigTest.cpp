@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include "TempDir.h"
 #include "shell/App.h"
 #include "shell/Config.h"
 
@@ -50,6 +51,26 @@ TEST(Config, AttributeRules)
         EXPECT_EQ(config.screenWidth, c.width) << c.text;
         EXPECT_EQ(config.screenHeight, c.height) << c.text;
         EXPECT_EQ(config.volume, c.volume) << c.text;
+    }
+}
+
+TEST(Config, ReadFromTheFile)
+{
+    TempDir folder;
+    const std::string deep = std::string(200000, '<') + "a volume=\"5\"/>";
+    struct Case { const char* name; std::string text; int volume; } cases[] = {
+        {"good.cfg", "<?xml version=\"1.0\"?>\n<settings volume=\"40\" screenWidth=\"800\"/>", 40},
+        {"broken.cfg", "<settings volume=\"40\"", 100},
+        {"deep.cfg", deep, 100},  // nested past any real file: rejected, not parsed
+        {"missing.cfg", "", 100},
+    };
+    for (const Case& c : cases) {
+        if (!c.text.empty())
+            folder.Write(c.name, c.text);
+        TiXmlDocument document;
+        const TiXmlElement* element = LoadConfigDocument(document, (folder.path + c.name).c_str());
+        EXPECT_EQ(element != nullptr, c.volume != 100) << c.name;
+        EXPECT_EQ(ReadConfig(element, 1920).volume, c.volume) << c.name;
     }
 }
 

@@ -44,7 +44,7 @@ const AreaEntry& Entry(const Level& level, int k)
 int PickByShares(const Level& level, const AreaEntry& entry, int d)
 {
     for (int j = 0; j < kRoadSlotCount; ++j) {
-        if (!RoadPresent(level, j))
+        if (!level.HasRoad(j))
             continue;
         d -= (int8_t)entry.share[j];
         if (d < 0)
@@ -150,7 +150,7 @@ bool Level::SpawnCarFromNeighbour(int road, int fromCell, const Car& source)
     int candidates[kRoadSlotCount];
     int candidateCount = 0;
     for (int j = 0; j < kRoadSlotCount; ++j) {
-        if (RoadPresent(*this, j) && arriving.connected[j])
+        if (HasRoad(j) && arriving.connected[j])
             candidates[candidateCount++] = j;
     }
     if (candidateCount == 0)
@@ -206,7 +206,7 @@ void SpawnPass(Level& level, int tick)
     int otherRoads = level.roadCount - 1;
     for (int k = PositiveMod(tick / kSpawnStep, 2); k < kRoadSlotCount; k += 2) {
         RoadEnd& road = level.roadEnds[k];
-        if (!RoadPresent(level, k) || road.demandSum == 0)
+        if (!level.HasRoad(k) || road.demandSum == 0)
             continue;
         if (!level.isActive) {
             // A built neighbour hands its cars over; they do not spawn here too.

@@ -12,6 +12,8 @@ struct Car;
 
 const int kLayerCount = 3;            // 0 the ground, 1 and 2 elevated
 const float kNoRouteCost = 100000.0f; // route cost meaning "unreachable"
+// Route cost of one design unit of link: the ticks it takes at 1.5 units per tick.
+const float kLinkCostPerUnit = 0.6666667f;
 
 struct RoadLink {
     int target = -1;
@@ -19,7 +21,7 @@ struct RoadLink {
     float angle = 0.0f;    // atan2(dir.y, dir.x), radians
     float length = 0.0f;
     uint8_t active = 1;
-    int cost = 0;          // route weight; (int)(length * 0.6666667) when made
+    int cost = 0;          // route weight; (int)(length * kLinkCostPerUnit) when made
 };
 
 struct RoadNode {

@@ -10,7 +10,6 @@
 #include "game/RoadTool.h"
 #include "shell/App.h"
 
-const float kCostPerUnit = 0.6666667f;    // route cost of one design unit of link (ticks at 1.5 units per tick)
 const float kEndSnap = 4.0f;              // a crossing this close to a link's end reuses that end node
 const float kMinSplitDistance = 0.001f;   // a crossing at the segment's own start is no crossing
 const float kMinJunctionDistance = 0.1f;  // nor one at the node being drawn from
@@ -40,7 +39,7 @@ void SetLinkGeometry(RoadLink& link, const RoadNode& from, const RoadNode& to)
 {
     link.dir = UnitDirection(Vec2{to.x - from.x, to.y - from.y}, &link.length);
     link.angle = std::atan2(link.dir.y, link.dir.x);
-    link.cost = (int)(link.length * kCostPerUnit);
+    link.cost = (int)(link.length * kLinkCostPerUnit);
 }
 
 // Where segment a-b meets segment p-(p+s): the parameters along both, false when

@@ -6,6 +6,7 @@
 
 #include "game/CarPool.h"
 #include "game/CarSpawn.h"
+#include "game/Direction.h"
 #include "game/Level.h"
 #include "game/SimState.h"
 #include "game/Traffic.h"
@@ -20,10 +21,6 @@ const int kJamCleared = 600;
 const int kQueueJam = 100;
 // Ticks between two relaxations of one node's link weights.
 const int kRelaxPeriod = 60;
-// Route weight of a design unit of link: the ticks it takes at 1.5 units per tick.
-const float kLengthCostFactor = 0.6666667f;
-// Shorter than this a direction is left unnormalised (float epsilon).
-const float kMinAimLength = 1.1920929e-7f;
 
 // Every relaxation moves a weight one tenth of the way back to the length's.
 void RelaxCosts(Level& level, int tick)
@@ -31,7 +28,7 @@ void RelaxCosts(Level& level, int tick)
     int nodeCount = (int)level.nodes.size();
     for (int n = PositiveMod(tick, kRelaxPeriod); n < nodeCount; n += kRelaxPeriod) {
         for (RoadLink& link : level.nodes[n].links)
-            link.cost = ((int)(link.length * kLengthCostFactor) + link.cost * 9) / 10;
+            link.cost = ((int)(link.length * kLinkCostPerUnit) + link.cost * 9) / 10;
     }
 }
 
@@ -39,7 +36,7 @@ void JamRule(Level& level, bool allBlocked)
 {
     bool gridlock = allBlocked;
     for (int k = 0; k < kRoadSlotCount; ++k) {
-        if (RoadPresent(level, k) && level.roadEnds[k].waitingCars > kQueueJam)
+        if (level.HasRoad(k) && level.roadEnds[k].waitingCars > kQueueJam)
             gridlock = true;
     }
     if (level.firstCar == -1) {
@@ -89,11 +86,6 @@ int TrafficTick(int tick)
     return simState == Measuring ? simTick : tick;
 }
 
-bool RoadPresent(const Level& level, int k)
-{
-    return level.area->entries[k].kind != 0;
-}
-
 int PositiveMod(int a, int n)
 {
     int m = a % n;
@@ -109,15 +101,7 @@ Vec2 NodePos(const Level& level, int node)
 void AimAtNode(const Level& level, Car& car, int node)
 {
     Vec2 target = NodePos(level, node);
-    car.dir = Vec2{target.x - car.pos.x, target.y - car.pos.y};
-    float len = std::sqrt(car.dir.x * car.dir.x + car.dir.y * car.dir.y);
-    if (len >= kMinAimLength) {
-        car.dir.x /= len;
-        car.dir.y /= len;
-        car.distToNext = len;
-    } else {
-        car.distToNext = 0.0f;
-    }
+    car.dir = UnitDirection(Vec2{target.x - car.pos.x, target.y - car.pos.y}, &car.distToNext);
 }
 
 void StopCar(Car& car)

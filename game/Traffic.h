@@ -21,8 +21,6 @@ bool MotionPass(Level& level);
 
 // The tick the traffic passes run on: the measurement's while one runs.
 int TrafficTick(int tick);
-// Whether slot k of the level's layout holds a road.
-bool RoadPresent(const Level& level, int k);
 // a mod n in 0..n-1, also for a negative a.
 int PositiveMod(int a, int n);
 // Where node n of the level stands.

@@ -1,4 +1,5 @@
 #include "PixelFont.h"
+#include "TextLines.h"
 
 #include <algorithm>
 #include <fstream>
@@ -35,14 +36,9 @@ static std::vector<std::string> SplitBars(const std::string& row)
 bool LoadPixelFont(const std::string& path, PixelFont* font, std::string* error, int rows,
                    std::map<std::string, std::string>* settings)
 {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot read " + path;
-        return false;
-    }
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    if (!ReadTextLines(path, &lines, error))
+        return false;
 
     for (size_t n = 0; n < lines.size(); n++) {
         const std::string& line = lines[n];

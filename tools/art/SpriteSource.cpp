@@ -1,4 +1,5 @@
 #include "SpriteSource.h"
+#include "TextLines.h"
 
 #include <fstream>
 #include <sstream>
@@ -51,14 +52,9 @@ bool LoadPalette(const std::string& path, Palette* palette, std::string* error)
 bool LoadSpriteFile(const std::string& path, const Palette& palette, std::vector<Sprite>* sprites,
                     std::string* error)
 {
-    std::ifstream in(path);
-    if (!in) {
-        *error = "cannot read " + path;
-        return false;
-    }
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
+    if (!ReadTextLines(path, &lines, error))
+        return false;
 
     for (size_t n = 0; n < lines.size(); n++) {
         std::string line = StripComment(lines[n]);

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <cstdlib>
 #include <vector>
 
 #include "TempDir.h"
 #include "platform/Clock.h"
+#include "render/Font.h"
+#include "render/Texture.h"
 #include "shell/App.h"
 #include "shell/Input.h"
+#include "sound/Bass.h"
+#include "sound/SoundEffects.h"
 
 namespace {
 
@@ -96,6 +101,78 @@ TEST_F(AppWindowTest, ResizeRebuildsWithNewMargins)
     EXPECT_EQ(marginX, 88);
     EXPECT_EQ(marginY, 0);
     RunOneFrame(); // the rebuilt program keeps running
+}
+
+// The shared pages, loaded in order with nearest filtering, the font on its page
+// and every effect made: what start-up and every rebuild leave behind.
+void ExpectResourcesLoaded(const char* when)
+{
+    const char* pages[] = {"sprites", "n64_0", "blurb"};
+    int previous = -1;
+    for (const char* name : pages) {
+        const Texture& page = TextureAt(GetTexture(name));
+        EXPECT_GT(GetTexture(name), previous) << name << " " << when;
+        previous = GetTexture(name);
+        ASSERT_NE(page.glName, -1) << name << " " << when;
+        glBindTexture(GL_TEXTURE_2D, (GLuint)page.glName);
+        GLint minFilter = 0, magFilter = 0;
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+        EXPECT_EQ(minFilter, GL_NEAREST) << name << " " << when;
+        EXPECT_EQ(magFilter, GL_NEAREST) << name << " " << when;
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ASSERT_NE(font, nullptr) << when;
+    EXPECT_EQ(font->texture, GetTexture("n64_0")) << when;
+    EXPECT_NE(font->glyphs['Q'], nullptr) << when;
+    ASSERT_NE(sampleHandles, nullptr) << when;
+    // Without a usable device a rebuild leaves the library unloaded and the game silent.
+    if (!bassModule) {
+        EXPECT_TRUE(noSound) << when;
+        return;
+    }
+    for (int id = 0; id < kSoundCount; id++)
+        EXPECT_NE(sampleHandles[id], 0u) << SoundTable[id].name << " " << when;
+}
+
+TEST_F(AppWindowTest, StartUpAndRebuildLoadTheSharedResources)
+{
+    ExpectResourcesLoaded("after start-up");
+    RebuildAfterResize(screenWidth, screenHeight);
+    ExpectResourcesLoaded("after a rebuild");
+    RunOneFrame();
+}
+
+TEST_F(AppWindowTest, AFrameClearsItsEdgesAndARebuildReleasesThePointers)
+{
+    RunOneFrame(); // whatever the window reported on its own is handled first
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = screenWidth / 2;
+    motion.motion.y = screenHeight / 2;
+    SDL_PushEvent(&motion);
+    SDL_Event press = {};
+    press.type = SDL_MOUSEBUTTONDOWN;
+    press.button.button = SDL_BUTTON_LEFT;
+    SDL_PushEvent(&press);
+    PushKey('a', KMOD_LCTRL);
+    RunOneFrame();
+
+    // Edges last one frame; what is held stays, and the pointer is in design units.
+    EXPECT_EQ(input.keyDown['a'], 1);
+    EXPECT_EQ(input.keyPressed['a'], 0);
+    EXPECT_EQ(input.ctrlPressed, 0);
+    EXPECT_EQ(input.pointerDown[0], 1);
+    EXPECT_EQ(input.pointerPressed[0], 0);
+    EXPECT_NEAR(input.pointerX[0], 480.0f, 0.5f);
+    EXPECT_NEAR(input.pointerY[0], 320.0f, 0.5f);
+
+    // A rebuild lets go of the pointers but not of the keys.
+    RebuildAfterResize(screenWidth, screenHeight);
+    EXPECT_EQ(input.pointerDown[0], 0);
+    EXPECT_EQ(input.pointerX[0], 0.0f);
+    EXPECT_EQ(input.keyDown['a'], 1);
+    input = InputState();
 }
 
 TEST_F(AppWindowTest, AltF4Quits)

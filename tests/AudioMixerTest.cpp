@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,6 +29,8 @@ protected:
         Bind(setAttributes, "BASS_ChannelSetAttributes");
         Bind(play, "BASS_ChannelPlay");
         Bind(setConfig, "BASS_SetConfig");
+        Bind(stop, "BASS_Stop");
+        Bind(getVersion, "BASS_GetVersion");
         Bind(render, "QmAudioRenderMix");
         ASSERT_TRUE(init(kQmDeviceSilent, kRate, 0, nullptr, nullptr));
     }
@@ -81,6 +84,8 @@ protected:
     BassChannelSetAttributesFn setAttributes = nullptr;
     BassChannelPlayFn play = nullptr;
     BassSetConfigFn setConfig = nullptr;
+    BassStopFn stop = nullptr;
+    BassGetVersionFn getVersion = nullptr;
     QmAudioRenderMixFn render = nullptr;
 };
 
@@ -167,4 +172,46 @@ TEST_F(AudioMixer, PanMovesTheEnergyBetweenChannels)
         EXPECT_EQ(out[0], c.left) << "pan " << c.pan;
         EXPECT_EQ(out[1], c.right) << "pan " << c.pan;
     }
+}
+
+TEST_F(AudioMixer, VersionAndDevices)
+{
+    EXPECT_EQ(getVersion() >> 16, 0x0203u);
+    ASSERT_TRUE(free());
+    // Only the silent device renders into memory: SDL's thread pulls the default one.
+    const char* driver = getenv("SDL_AUDIODRIVER");
+    const bool dummyDriver = driver && std::string(driver) == "dummy";
+    struct Case {
+        int device;
+        bool opens;
+        bool rendersIntoMemory;
+    } cases[] = {{kQmDeviceSilent, true, true}, {kQmDeviceDefault, true, false}, {7, false, false}};
+    for (const Case& c : cases) {
+        if (c.device == kQmDeviceDefault && !dummyDriver)
+            continue;
+        ASSERT_EQ(init(c.device, kRate, 0, nullptr, nullptr) != 0, c.opens) << "device " << c.device;
+        if (!c.opens)
+            continue;
+        int16_t frame[2] = {};
+        EXPECT_EQ(render(frame, 1) != 0, c.rendersIntoMemory) << "device " << c.device;
+        ASSERT_TRUE(free()) << "device " << c.device;
+    }
+    ASSERT_TRUE(init(kQmDeviceSilent, kRate, 0, nullptr, nullptr));
+}
+
+TEST_F(AudioMixer, StopSilencesAndFreeForgetsTheSamples)
+{
+    uint32_t sample = MakeSample(std::vector<int16_t>(20000, 5000));
+    Play(sample, kRate, 100, 0);
+    EXPECT_EQ(Render(10)[0], 5000);
+    ASSERT_TRUE(stop());
+    std::vector<int16_t> stopped = Render(10);
+    EXPECT_EQ(*std::max_element(stopped.begin(), stopped.end()), 0);
+    EXPECT_EQ(*std::min_element(stopped.begin(), stopped.end()), 0);
+
+    ASSERT_TRUE(free());
+    int16_t frame[2] = {};
+    EXPECT_FALSE(render(frame, 1)) << "no device after the free";
+    ASSERT_TRUE(init(kQmDeviceSilent, kRate, 0, nullptr, nullptr));
+    EXPECT_EQ(getChannel(sample, 0), 0u) << "a sample of the freed library";
 }

@@ -38,6 +38,8 @@ protected:
         savedDriver = driver ? driver : "";
         setenv("SDL_AUDIODRIVER", "quilmora-no-such-driver", 1);
         fallbackLines = 0;
+        // An earlier suite of this process may have left the game silent for good.
+        noSound = false;
         PlatformSetDebugSink(CountFallbackLines);
         exeDir = PlatformExecutableDir();
     }

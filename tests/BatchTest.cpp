@@ -280,3 +280,30 @@ TEST_F(BatchTest, BlendModeTwoDarkensWhatLiesBeneath)
     Rgba untouched = ReadPixel(5, 5);
     EXPECT_EQ(untouched.r, 200);
 }
+
+TEST_F(BatchTest, TransformAndIndexedMeshPlacement)
+{
+    // A 10 x 10 square mesh moved to (100, 50) and doubled; a sprite drawn after it
+    // must be textured again (red left half, blue right half).
+    static const float xy[] = {0, 0, 10, 0, 0, 10, 10, 10};
+    static const uint16_t indices[] = {0, 1, 2, 1, 2, 3};
+    ClearScreen(MakeColour(0, 255, 0));
+    PushTransform(100, 50, 2, 2);
+    SetColor(kRed);
+    DrawIndexedTriangles(xy, indices, 6);
+    ResetColor();
+    PopTransform();
+    DrawSprite(whole, 300, 50, 2, 2);
+    FlushBatch();
+    struct Case { int x, y; Rgba expected; } cases[] = {
+        {100, 50, {255, 0, 0, 255}}, {119, 69, {255, 0, 0, 255}}, {120, 60, {0, 255, 0, 255}},
+        {99, 60, {0, 255, 0, 255}}, {110, 70, {0, 255, 0, 255}}, {9, 9, {0, 255, 0, 255}},
+        {299, 51, {255, 0, 0, 255}}, {303, 51, {0, 0, 255, 255}},
+    };
+    for (const Case& c : cases) {
+        Rgba pixel = ReadPixel(c.x, c.y);
+        EXPECT_EQ(pixel.r, c.expected.r) << c.x << "," << c.y;
+        EXPECT_EQ(pixel.g, c.expected.g) << c.x << "," << c.y;
+        EXPECT_EQ(pixel.b, c.expected.b) << c.x << "," << c.y;
+    }
+}

@@ -166,6 +166,14 @@ TEST(SoundSynth, EveryEffectOfTheTableHasAFile)
     }
 }
 
+TEST(SoundSynthDeathTest, MissingParameterFileIsFatal)
+{
+    exeDir = PlatformExecutableDir();
+    SoundSynth synth;
+    EXPECT_EXIT(synth.LoadSettings("nosuchsound.sfs"), testing::ExitedWithCode(1),
+                "Can't load file nosuchsound.sfs");
+}
+
 TEST(SoundSynth, LengthsAndLimits)
 {
     struct Case {

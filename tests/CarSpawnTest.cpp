@@ -240,6 +240,43 @@ TEST_F(CarSpawnTest, CarTypeFollowsTheDestination)
     }
 }
 
+TEST_F(CarSpawnTest, SpawnerCallsTheMapsSoundAndCarCamHooks)
+{
+    struct Row {
+        const char* what;
+        bool open, measuring, fromNeighbour;
+        bool sound, carCam;
+    };
+    const Row rows[] = {
+        {"thumbnail", false, false, false, true, true},
+        {"open level", true, false, false, false, false},
+        {"open level, measuring", true, true, false, true, false},
+        {"thumbnail, from a neighbour", false, false, true, false, false},
+    };
+    // Far out, where the map counts the spawn sounds it plays.
+    map.zoom = map.targetZoom = 9.0f;
+    for (const Row& row : rows) {
+        Level& level = TwoRoads(8);
+        level.isActive = row.open;
+        simState = row.measuring ? Measuring : Editing;
+        for (int& count : map.spawnSoundCount)
+            count = 0;
+        map.carCam = 1;
+        map.followCell = map.followCar = -1;
+        map.followCooldown = 0;
+        Car* car = level.SpawnCar(0, 1, row.fromNeighbour);
+        ASSERT_NE(car, nullptr) << row.what;
+        int sounds = 0;
+        for (int count : map.spawnSoundCount)
+            sounds += count;
+        EXPECT_EQ(sounds, row.sound ? 1 : 0) << row.what;
+        EXPECT_EQ(map.followCar, row.carCam ? car->id : -1) << row.what;
+        EXPECT_EQ(map.followCell, row.carCam ? level.index : -1) << row.what;
+        level.ClearCars();
+    }
+    simState = Editing;
+}
+
 TEST_F(CarSpawnTest, IntroLevelCarsComeInEveryColour)
 {
     std::set<int> types;

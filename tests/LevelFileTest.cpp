@@ -321,6 +321,20 @@ TEST_F(LevelFileTest, OlderVersionIsWrittenBackAsCurrent)
     EXPECT_EQ(ReadFile(Path()), fields.Bytes());
 }
 
+TEST_F(LevelFileTest, IncomingDirectionComesFromTheFirstLinkInNodeOrder)
+{
+    FileFields fields = TwoRoadFile();
+    fields.nodes[1].y = 12;                   // 1 -> 2 now runs (0.8, -0.6)
+    fields.nodes[0].links.push_back({2, 1});  // 0 -> 2 runs (1, 0) and is read first
+    WriteFile(fields.Bytes());
+    const AreaDef def = TwoRoadArea();
+    Level& level = Build(def, kCell);
+    ASSERT_TRUE(level.Load());
+    EXPECT_EQ(level.nodes[2].inDegree, 2);
+    EXPECT_FLOAT_EQ(level.nodes[2].inDir.x, 1.0f);
+    EXPECT_FLOAT_EQ(level.nodes[2].inDir.y, 0.0f);
+}
+
 TEST_F(LevelFileTest, ArrowOnNodeZeroIsDropped)
 {
     FileFields fields = TwoRoadFile();

@@ -64,6 +64,11 @@ TEST_F(LevelTest, EdgeRoadSignsMoveToLaneOneWhenCrowded)
         {"left, low down", 1, 0, 7, 0, -1, -1, 32.0f, 416.0f},
         {"right, near the top", 1, 15, 1, 0, -1, -1, 928.0f, 224.0f},
         {"right, free", 1, 15, 5, 0, -1, -1, 928.0f, 288.0f},
+        {"top at column 1", 1, 1, 0, 50, -1, -1, 216.0f, 32.0f},
+        {"bottom at column 13", 1, 13, 9, 0, -1, -1, 744.0f, 608.0f},
+        {"bottom, crowded on the right", 1, 5, 9, 0, 7, 9, 264.0f, 608.0f},
+        {"left, crowded below", 1, 0, 3, 0, 0, 5, 32.0f, 160.0f},
+        {"right, crowded above", 1, 15, 5, 0, 15, 3, 928.0f, 480.0f},
     };
     for (const Case& c : cases) {
         AreaBuilder b;
@@ -74,6 +79,12 @@ TEST_F(LevelTest, EdgeRoadSignsMoveToLaneOneWhenCrowded)
         EXPECT_FLOAT_EQ(level.roadEnds[c.slot].signX, c.signX) << c.name;
         EXPECT_FLOAT_EQ(level.roadEnds[c.slot].signY, c.signY) << c.name;
     }
+    // Swapped lanes take the sign along with lane 0; the crowding tests stay put.
+    AreaBuilder swapped;
+    swapped.Road(1, 5, 0).Shares({50}).Swap();
+    EXPECT_FLOAT_EQ(Build(swapped.def).roadEnds[1].signX, 456.0f);
+    swapped.Object(9, 3, 0, 1, 1, 5);
+    EXPECT_FLOAT_EQ(Build(swapped.def).roadEnds[1].signX, 264.0f);
 }
 
 TEST_F(LevelTest, LanesKeepToTheRightUnlessSwapped)

@@ -41,6 +41,12 @@ TEST_F(RoadGraphTest, LinkGeometry)
     level.AddLink(c, a);  // same spot as a
     EXPECT_EQ(level.nodes[c].links[0].length, 0.0f);
     EXPECT_EQ(level.nodes[c].links[0].cost, 0);
+
+    // Only the first link to arrive gives a node its incoming direction.
+    level.AddLink(Node(level, 103, 124), b);
+    EXPECT_EQ(level.nodes[b].inDegree, 2);
+    EXPECT_FLOAT_EQ(level.nodes[b].inDir.x, 0.6f);
+    EXPECT_FLOAT_EQ(level.nodes[b].inDir.y, 0.8f);
 }
 
 TEST_F(RoadGraphTest, LayerRuleKeepsClimbingMainLinks)

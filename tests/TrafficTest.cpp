@@ -1,6 +1,7 @@
 #include "LevelFixture.h"
 #include "RoadBuilder.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "game/CarPool.h"
@@ -197,6 +198,47 @@ TEST_F(TrafficTest, CarYieldsToACloserReservation)
     }
 }
 
+// A newer car behind holds the node an older car just passed: it must keep
+// behind that car, at the straight distance between them.
+TEST_F(TrafficTest, CarHoldingTheNodeJustPassedStaysBehind)
+{
+    struct Row {
+        const char* what;
+        int aheadIndex;    // route index the car ahead drives toward
+        float behindShort; // the car behind stands this short of the fork
+        bool held;
+    };
+    const Row rows[] = {
+        {"ahead just passed the fork", 20, 37.0f, true},
+        {"ahead one node past it", 21, 27.0f, false},
+    };
+    for (const Row& row : rows) {
+        AreaBuilder b;
+        b.Road(0, 0, 4).Road(1, 15, 4).Road(2, 7, 0);
+        Level& level = Build(b.def);
+        level.isActive = 1;
+        int east = Chain(level, {0, 352}, {960, 352}, 96);
+        Connect(level, 0, east, 1, east + 96);
+        int fork = east + 20;  // x 200
+        int north = Chain(level, {200, 342}, {200, 2}, 34);
+        level.AddLink(fork, north);
+        Connect(level, 0, east, 2, north + 34);
+
+        Car& ahead = CarOn(level, 0, 1, row.aheadIndex, 5.0f);
+        Car& behind = CarOn(level, 0, 2, 19, row.behindShort);  // turning north at the fork
+        ASSERT_EQ(behind.path[19], fork);
+        ASSERT_NEAR(ahead.pos.x - behind.pos.x, 42.0f, 1e-3f) << row.what;
+
+        level.Update(1, 1.0f);
+        EXPECT_EQ(ahead.blocked, 0) << row.what;
+        EXPECT_EQ(behind.blocked, row.held ? 1 : 0) << row.what;
+        if (row.held) {
+            EXPECT_NEAR(behind.stopDist, 42.0f, 1e-3f) << row.what;
+            EXPECT_FLOAT_EQ(behind.speed, (42.0f - 40.0f) * 2.0f * 0.008247423f) << row.what;
+        }
+    }
+}
+
 TEST_F(TrafficTest, BlockedCarLooksOnly18Ahead)
 {
     Level& level = Straight();
@@ -267,6 +309,61 @@ TEST_F(TrafficTest, CurveBrakesAtOnceAndSteersAlong)
         level.Update(tick, 1.0f);
     EXPECT_NEAR(car.heading, -1.5707964f, 1e-5f);
     EXPECT_FLOAT_EQ(car.headingSin, std::sin(car.heading));
+}
+
+TEST_F(TrafficTest, SteeringTakesTheShortWayRound)
+{
+    const float kStep = 0.05235988f;  // 3 degrees a tick
+    struct Row {
+        const char* what;
+        float heading, target, after;
+    };
+    const Row rows[] = {
+        {"across the back, left to right", 3.0f, -3.0f, 3.0f + kStep},
+        {"across the back, right to left", -3.0f, 3.0f, -3.0f - kStep},
+        {"a wide turn", 0.0f, -1.0f, -kStep},
+        {"within one step", 0.0f, 0.04f, 0.04f},
+    };
+    for (const Row& row : rows) {
+        // A far thumbnail on a tick without the look-ahead, which would aim the car anew.
+        Level& level = Straight(false);
+        Car& car = CarOn(level, 0, 1, 10);
+        car.heading = row.heading;
+        car.targetHeading = row.target;
+        level.Update(1, 9.0f);
+        EXPECT_FLOAT_EQ(car.heading, row.after) << row.what;
+        EXPECT_FLOAT_EQ(car.headingCos, std::cos(row.after)) << row.what;
+        EXPECT_FLOAT_EQ(car.headingSin, std::sin(row.after)) << row.what;
+    }
+}
+
+// Ground from x 0 to 480, a bridge on layer 1 from 490 to 700, ground again to
+// 960; nodes every 10 units, so the node at x has route index x / 10 - 1.
+TEST_F(TrafficTest, CarTakesTheHighestLayerOfTheNodesAround)
+{
+    struct Row {
+        int nodeX;  // the node the car reaches
+        int layer;
+    };
+    const Row rows[] = {{460, 0}, {470, 1}, {700, 1}, {710, 0}};
+    for (const Row& row : rows) {
+        AreaBuilder b;
+        b.Road(0, 0, 4).Road(1, 15, 4);
+        Level& level = Build(b.def);
+        level.isActive = 1;
+        int ground = Chain(level, {0, 352}, {480, 352}, 48);
+        int bridge = Chain(level, {490, 352}, {700, 352}, 21, 1);
+        int down = Chain(level, {710, 352}, {960, 352}, 25);
+        level.AddLink(ground + 48, bridge);
+        level.AddLink(bridge + 21, down);
+        Connect(level, 0, ground, 1, down + 25);
+
+        Car& car = CarOn(level, 0, 1, row.nodeX / 10 - 1, 0.5f);
+        car.layer = 1 - row.layer;
+        level.Update(1, 1.0f);
+        ASSERT_EQ(car.lastNode, car.path[row.nodeX / 10 - 1]) << row.nodeX;
+        EXPECT_EQ(car.layer, row.layer) << row.nodeX;
+    }
 }
 
 TEST_F(TrafficTest, LinkCostIsTheTicksTheLastCarTook)
@@ -451,6 +548,26 @@ TEST_F(JamTest, CounterDropsWhenTrafficMovesBeforeTheJam)
     carPool.Release(level.firstCar, level.firstCar);
     level.Update(100, 1.0f);
     EXPECT_EQ(level.jamFrames, 0);
+}
+
+TEST_F(JamTest, DrainedLevelResetsTheCounterAndAnEmptyOneNeverJams)
+{
+    Level& level = Deadlock(true);
+    for (int i = 0; i < 400; ++i)
+        level.Update(i, 1.0f);
+    ASSERT_EQ(level.jamFrames, 400);
+    while (level.firstCar != -1)
+        carPool.Release(level.firstCar, level.firstCar);
+    level.Update(400, 1.0f);
+    EXPECT_EQ(level.jamFrames, 0);
+
+    // No car is no gridlock, however long it lasts.
+    simState = Measuring;
+    for (int i = 401; i < 800; ++i)
+        level.Update(i, 1.0f);
+    EXPECT_EQ(level.jamFrames, 0);
+    EXPECT_EQ(simState, Measuring);
+    simState = Editing;
 }
 
 TEST_F(JamTest, LongQueueJamsWhileCarsMove)

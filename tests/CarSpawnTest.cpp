@@ -154,6 +154,7 @@ TEST_F(CarSpawnTest, FullPoolQueuesArrivalsOnTheOpenLevelOnly)
     Level& open = TwoRoads(8);
     open.isActive = 1;
     Level& thumb = TwoRoads(8, 41);
+    thumb.roadEnds[0].waitingCars = 2;  // left from when it was open
     while (carPool.Take() != -1) {
     }
     // Two roads with all traffic between them: every visit is an arrival.
@@ -238,6 +239,27 @@ TEST_F(CarSpawnTest, CarTypeFollowsTheDestination)
             level.ClearCars();
         }
     }
+}
+
+TEST_F(CarSpawnTest, FailedQueuedArrivalLeavesTheQueue)
+{
+    // The quiet half of rush hour: p = 100 * 10 / 2 = 500 per 10,000.
+    Level& level = TwoRoads(8);
+    level.isActive = 1;
+    level.rushHour = 1;
+    while (carPool.Take() != -1) {
+    }
+    int misses = 0;
+    for (uint32_t seed = 0; seed < 20; ++seed) {
+        level.roadEnds[0].waitingCars = 2;
+        randomState = seed;
+        Replay replay{seed};
+        bool arrival = replay.Draw(10000) < 500;
+        SpawnPass(level, 960);
+        EXPECT_EQ(level.roadEnds[0].waitingCars, arrival ? 3 : 2) << "seed " << seed;
+        misses += !arrival;
+    }
+    EXPECT_GT(misses, 0);
 }
 
 TEST_F(CarSpawnTest, SpawnerCallsTheMapsSoundAndCarCamHooks)

@@ -134,6 +134,30 @@ TEST_F(TrafficTest, TouchingCarsStopByWhoFacesWhom)
     }
 }
 
+// Touching cars that face each other equally squarely, not head-on: only the
+// older one stops.
+TEST_F(TrafficTest, TieStopsOnlyTheOlderCar)
+{
+    struct Row {
+        const char* what;
+        bool bEast;
+        float bX, bY;
+    };
+    const Row rows[] = {
+        {"side by side, scraping", true, 400, 371},
+        {"oncoming, just off head-on", false, 430, 368},  // 30 along, 16 across: 28.07 degrees
+    };
+    for (const Row& row : rows) {
+        Level& level = Straight();
+        Car& b = row.bEast ? East(level, row.bX) : West(level, row.bX);
+        b.pos.y = row.bY;
+        Car& a = East(level, 400);
+        level.Update(1, 1.0f);
+        EXPECT_FALSE(a.blocked && a.speed == 0.0f) << row.what;
+        EXPECT_TRUE(b.blocked && b.speed == 0.0f) << row.what;
+    }
+}
+
 TEST_F(TrafficTest, LayersKeepApartUnlessTheirRoutesMeet)
 {
     for (bool routesMeet : {false, true}) {
@@ -403,13 +427,15 @@ TEST_F(TrafficTest, RerouteOnlyAtABranchAndAfter180Ticks)
         int lastReroute;
         bool atBranch;
         bool reroutes;
+        bool noWayOn;  // every link on from the branch costs the search's infinity
     };
     const Row rows[] = {
-        {"180 ticks since", 179, 0, true, false},
-        {"181 ticks since", 180, 0, true, true},
-        {"181 since the last attempt", 280, 100, true, true},
-        {"180 since the last attempt", 279, 100, true, false},
-        {"no branch ahead", 1000, 0, false, false},
+        {"180 ticks since", 179, 0, true, false, false},
+        {"181 ticks since", 180, 0, true, true, false},
+        {"181 since the last attempt", 280, 100, true, true, false},
+        {"180 since the last attempt", 279, 100, true, false, false},
+        {"no branch ahead", 1000, 0, false, false, false},
+        {"no route found keeps the old one", 180, 0, true, false, true},
     };
     for (const Row& row : rows) {
         AreaBuilder b;
@@ -433,8 +459,8 @@ TEST_F(TrafficTest, RerouteOnlyAtABranchAndAfter180Ticks)
         ASSERT_EQ(car->path, (std::vector<int>{s2, a, x, down, g, h})) << "the cheaper side";
         // Now the lower side is slow.
         for (RoadLink& link : level.nodes[x].links) {
-            if (link.target == down)
-                link.cost = 500;
+            if (link.target == down || row.noWayOn)
+                link.cost = row.noWayOn ? 100000 : 500;
         }
         PlaceOnRoute(level, *car, row.atBranch ? 1 : 2, 0.5f);
         car->age = row.ageBefore;
@@ -446,7 +472,8 @@ TEST_F(TrafficTest, RerouteOnlyAtABranchAndAfter180Ticks)
             EXPECT_EQ(car->lastReroute, row.ageBefore + 1) << row.what;
         } else {
             EXPECT_EQ(car->path, (std::vector<int>{s2, a, x, down, g, h})) << row.what;
-            EXPECT_EQ(car->lastReroute, row.lastReroute) << row.what;
+            // The attempt counts even when it found nothing.
+            EXPECT_EQ(car->lastReroute, row.noWayOn ? row.ageBefore + 1 : row.lastReroute) << row.what;
         }
     }
 }
@@ -537,6 +564,12 @@ TEST_F(JamTest, ThumbnailJamLeavesTheMeasurementAlone)
     EXPECT_EQ(simState, Measuring);
     EXPECT_EQ(level.efficiency, 50);
     EXPECT_EQ(fastForward, 1);
+    // A thumbnail's jam clears its cars all the same.
+    for (int i = 360; i < 600; ++i)
+        level.Update(i, 1.0f);
+    EXPECT_EQ(level.firstCar, -1);
+    EXPECT_EQ(level.jamFrames, 0);
+    simState = Editing;
 }
 
 TEST_F(JamTest, CounterDropsWhenTrafficMovesBeforeTheJam)

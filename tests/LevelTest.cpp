@@ -35,6 +35,8 @@ TEST_F(LevelTest, ToolbarTakesTheFirstClearGroupOfTheBottomRow)
     struct Case { const char* name; std::vector<Entry> entries; float hudX; size_t lots; } cases[] = {
         {"left group taken", {{2, 5, 6}}, 720.0f, 2},
         {"both groups taken", {{1, 5, 6}, {13, 5, 6}}, 360.0f, 3},
+        {"left group and column 11 taken", {{3, 5, 6}, {11, 5, 6}}, 720.0f, 3},
+        {"left group and column 12 taken", {{0, 5, 6}, {12, 5, 6}}, 360.0f, 3},
         {"style 0 object takes no room", {{1, 0, 6}}, 0.0f, 2},
         {"present entry without the lot bit occupies but forms no lot", {{0, 5, 1}}, 720.0f, 1},
     };

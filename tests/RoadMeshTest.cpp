@@ -43,6 +43,7 @@ TEST(RoadMesh, GeometryPerStrip)
         {"slight bend stretches", 0, {{0, 0}, {100, 0}, {200, 10}}, 6, 12, {4, 5, 3}},
         // Heading east then south turns right on screen: the wedge joins the left sides.
         {"right turn", 0, {{0, 0}, {100, 0}, {100, 100}}, 9, 15, {8, 4, 2}},
+        {"a 20 degree bend joints", 0, {{0, 0}, {100, 0}, {193.97f, 34.2f}}, 9, 15, {8, 4, 2}},
         {"left turn", 0, {{0, 0}, {100, 0}, {100, -100}}, 9, 15, {8, 3, 5}},
         {"turn after a joint", 0, {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, 14, 24, {13, 9, 6}},
         {"shadow never joints", 1, {{0, 0}, {100, 0}, {100, 100}}, 6, 12, {4, 5, 3}},

@@ -86,6 +86,28 @@ TEST_F(CarSpawnTest, EvenAndOddRoadsTakeTurnsEvery30Ticks)
     }
 }
 
+TEST_F(CarSpawnTest, MeasurementRunsTheTrafficOnItsOwnTick)
+{
+    struct Row {
+        bool measuring;
+        int simTick, tick;
+        bool visits;
+    };
+    const Row rows[] = {{false, 0, 15, false}, {true, 0, 15, true}, {true, 15, 0, false}};
+    for (const Row& row : rows) {
+        Level& level = TwoRoads(8);
+        level.isActive = 1;
+        level.roadEnds[0].waitingCars = 1;  // enters on any visit
+        simState = row.measuring ? Measuring : Editing;
+        simTick = row.simTick;
+        level.Update(row.tick, 1.0f);
+        EXPECT_EQ(CarCount(level), row.visits ? 1 : 0) << row.measuring << " " << row.simTick << " " << row.tick;
+        level.ClearCars();
+    }
+    simState = Editing;
+    simTick = 0;
+}
+
 TEST_F(CarSpawnTest, OneRoadNeverSpawnsNorDraws)
 {
     AreaBuilder b;

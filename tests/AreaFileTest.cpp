@@ -5,20 +5,16 @@
 #include <functional>
 #include <string>
 
+#include "DebugCapture.h"
 #include "LevelFixture.h"
 #include "TempDir.h"
-#include "platform/Dialog.h"
 #include "shell/Paths.h"
-
-static std::string debugLines;
-static void CaptureDebug(const char* text)
-{
-    debugLines += text;
-}
 
 // A data folder of its own for each test, and the diagnostics it writes.
 class AreaFileTest : public ::testing::Test {
 protected:
+    DebugCapture debug;
+
     void SetUp() override
     {
         savedExe = exeDir;
@@ -26,12 +22,9 @@ protected:
         savedSave = saveDir;
         program.MakeFolder("data");
         dataDir = program.path + "data/";
-        debugLines.clear();
-        PlatformSetDebugSink(CaptureDebug);
     }
     void TearDown() override
     {
-        PlatformSetDebugSink(nullptr);
         exeDir = savedExe;
         dataDir = savedData;
         saveDir = savedSave;
@@ -94,7 +87,7 @@ TEST_F(AreaFileTest, MissingFileOrOtherVersionGiveNothingSilently)
     program.Write("data/areas.bin", "");
     WorldMap empty;
     EXPECT_FALSE(empty.LoadAreas());
-    EXPECT_EQ(debugLines, "");
+    EXPECT_EQ(debug.text, "");
 }
 
 TEST_F(AreaFileTest, ReadsTheTableAndForcesStyle33ThenWritesItBack)
@@ -112,7 +105,7 @@ TEST_F(AreaFileTest, ReadsTheTableAndForcesStyle33ThenWritesItBack)
     EXPECT_EQ(map.areas[35].entries[4].style, 33);
     EXPECT_EQ(map.areas[12].entries[9].w, 4);
     EXPECT_EQ(map.areas[80].entries[0].share[1], 50);
-    EXPECT_EQ(debugLines, "");
+    EXPECT_EQ(debug.text, "");
 
     map.SaveAreas();
     std::string bytes = ReadFile();
@@ -141,12 +134,12 @@ TEST_F(AreaFileTest, DamagedLayoutsAreRejectedWithAReason)
     };
     for (const Case& c : cases) {
         WriteFile(c.edit, 1, c.side, c.cells);
-        debugLines.clear();
+        debug.text.clear();
         WorldMap map;
         EXPECT_FALSE(map.LoadAreas()) << c.name;
         ExpectUntouched(map, c.name);
-        EXPECT_NE(debugLines.find(c.reason), std::string::npos) << c.name << ": " << debugLines;
-        EXPECT_EQ(std::count(debugLines.begin(), debugLines.end(), '\n'), 1) << c.name;
+        EXPECT_NE(debug.text.find(c.reason), std::string::npos) << c.name << ": " << debug.text;
+        EXPECT_EQ(std::count(debug.text.begin(), debug.text.end(), '\n'), 1) << c.name;
     }
 }
 
@@ -159,5 +152,5 @@ TEST_F(AreaFileTest, SoundEntriesPass)
         c[4].entries[1].outSide = 1;
     });
     WorldMap map;
-    EXPECT_TRUE(map.LoadAreas()) << debugLines;
+    EXPECT_TRUE(map.LoadAreas()) << debug.text;
 }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/Dialog.h"
+#include "DebugCapture.h"
 #include "shell/Utils.h"
 
 TEST(Utils, HsvToRgb)
@@ -29,20 +29,15 @@ TEST(Utils, RandomSequenceFromZero)
     EXPECT_EQ(Random(100), 61u);
 }
 
-static std::string captured;
-static void Capture(const char* text) { captured += text; }
-
 TEST(Utils, FormattingCutsAt255Characters)
 {
     const std::string long300(300, 'x');
     EXPECT_EQ(StringFormat("%s", long300.c_str()), long300.substr(0, 255));
 
-    captured.clear();
-    PlatformSetDebugSink(Capture);
+    DebugCapture debug;
     DebugPrintf("%s", long300.c_str());
     DebugPrintf("%d apples", 3);
-    PlatformSetDebugSink(nullptr);
-    EXPECT_EQ(captured, long300.substr(0, 255) + "\n3 apples\n");
+    EXPECT_EQ(debug.text, long300.substr(0, 255) + "\n3 apples\n");
 }
 
 TEST(UtilsDeathTest, FatalErrorReportsFailure)

@@ -8,29 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "DebugCapture.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/screens/WorldMap.h"
-#include "platform/Dialog.h"
 #include "platform/FileSystem.h"
 #include "shell/Paths.h"
 #include "tools/world/WorldText.h"
 
-static std::string debugLines;
-static void CaptureDebug(const char* text)
-{
-    debugLines += text;
-}
-
 // The shipped "areas.bin" beside the test program, read as the game reads it.
 class WorldLayoutTest : public ::testing::Test {
 protected:
+    DebugCapture debug;
+
     void SetUp() override
     {
         savedData = dataDir;
         dataDir = PlatformExecutableDir() + "data/";
-        debugLines.clear();
-        PlatformSetDebugSink(CaptureDebug);
         size_t size = 0;
         void* bytes = PlatformReadWholeFile(GetAreasFilePath(), &size);
         ASSERT_NE(bytes, nullptr) << "the build writes " << GetAreasFilePath();
@@ -39,7 +33,6 @@ protected:
     }
     void TearDown() override
     {
-        PlatformSetDebugSink(nullptr);
         dataDir = savedData;
     }
 
@@ -76,8 +69,8 @@ static bool BorderOf(const AreaEntry& e, Border& border)
 TEST_F(WorldLayoutTest, TheGameLoadsTheShippedWorldAsBuilt)
 {
     WorldMap map;
-    ASSERT_TRUE(map.LoadAreas()) << debugLines;
-    EXPECT_EQ(debugLines, "");
+    ASSERT_TRUE(map.LoadAreas()) << debug.text;
+    EXPECT_EQ(debug.text, "");
     ASSERT_EQ(map.size, 9);
     ASSERT_EQ(file.size(), 8 + 81 * sizeof(AreaDef));
     // Byte for byte what the build wrote, including the style the loader forces on
@@ -247,7 +240,7 @@ protected:
         savedMap = worldMap;
         worldMap = &map;
         InitGameTables();
-        ASSERT_TRUE(map.LoadAreas()) << debugLines;
+        ASSERT_TRUE(map.LoadAreas()) << debug.text;
         for (int c = 0; c < 81; c++)
             levels.push_back(std::make_unique<Level>(c, &map.areas[c]));
     }

@@ -3,40 +3,17 @@
 // tests and written as the seed corpus of the level file fuzzer. No gtest here.
 #include <vector>
 
-#include "game/AreaDef.h"
+#include "AreaBuilder.h"
 #include "game/Level.h"
 
 // Road 0 on the top edge, road 1 on the left edge, road 2 an interior road;
 // every road sends to another, so every road has both lanes but road 2.
 inline AreaDef RoundTripArea()
 {
-    AreaDef def = {};
-    AreaEntry& top = def.entries[0];
-    top.kind = kKindPresent;
-    top.x = 5;
-    top.y = 0;
-    top.w = 2;
-    top.h = 1;
-    top.share[1] = 50;
-    top.share[2] = 50;
-    AreaEntry& left = def.entries[1];
-    left.kind = kKindPresent;
-    left.x = 0;
-    left.y = 4;
-    left.w = 1;
-    left.h = 2;
-    left.share[0] = 40;
-    AreaEntry& inner = def.entries[2];
-    inner.kind = kKindPresent | kKindInterior;
-    inner.x = 10;
-    inner.y = 4;
-    inner.w = 2;
-    inner.h = 2;
-    inner.outSide = 3;
-    inner.inSide = 3;
-    inner.style = 4;
-    // Road 2 only receives.
-    return def;
+    AreaBuilder b;
+    b.Road(0, 5, 0).Shares({0, 50, 50}).Road(1, 0, 4).Shares({40});
+    b.InteriorRoad(2, 10, 4, 2, 2, 3, 3, 4); // only receives
+    return b.def;
 }
 
 struct DrawnPoint {

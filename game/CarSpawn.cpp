@@ -31,8 +31,6 @@ const int kLocalStartIndex = 1;
 // Destination styles that change the type of the cars bound there.
 const int kStyleRandomTypes = 32;
 const int kStyleTypesByShares = 13;
-// The intro level, whose cars come in every colour.
-const int kIntroCell = 31;
 
 const AreaEntry& Entry(const Level& level, int k)
 {

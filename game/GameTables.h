@@ -9,6 +9,9 @@ const int kLotColourCount = 10;
 const int kTurnSpeedSteps = 128;  // TurnSpeedTable is indexed by a turn's cosine times this
 const int kExampleSetCount = 24;
 const int kMaxExamplePictures = 5;
+// The fixed cells of the 9 x 9 world: the intro level and the first level proper below it.
+const int kIntroCell = 31;
+const int kFirstLevelCell = 40;
 
 extern float cellWidth;   // design units of one grid column: 60
 extern float cellHeight;  // design units of one grid row: 64

@@ -108,6 +108,39 @@ public:
     void ClearCars();
     void Update(int tick, float scale);
 
+    // Road drawing tool (game/RoadDrawing.cpp).
+    void Enter(bool slideIn);
+    void TrackPointer();
+    void PressField(Vec2 q);
+    void BeginStroke(Vec2 q, int nearest);
+    void DragStroke(int tick);
+    void ReleaseField();
+    void JoinStrokeEnd();
+    void FindNewConnections();
+    void ChangeLayer(int delta);
+    void AddConcrete(int amount);
+    void UpdateSystemCursor();
+
+    // Measurement and scoring (game/Measurement.cpp).
+    void StartMeasurement();
+    void MeasurementStep();
+
+    // Toolbar, keys and tutorial rules (game/Toolbar.cpp). UpdateOpenLevel is
+    // the open level's part of Update, after the traffic.
+    void UpdateOpenLevel(int tick);
+    void HandlePress(Vec2 q);
+    void HandleKeysAndRelease();
+    void UpdateToolButtons();
+    void ApplyIntroRules();
+
+    // Scene drawing (game/LevelDraw.cpp) and the HUD above it (game/LevelHud.cpp).
+    void Draw();
+    void DrawLots(bool bridgeable, float scale);
+    void DrawRoadLayer(int layer, bool drawShadow, float scale);
+    void DrawCars(int layer, float scale);
+    void DrawHighwaySigns();
+    void DrawHud();
+
     int index = 0;           // world cell; names the save file
     int layoutSum = 0;       // fingerprint of the layout, kept in the save file
     std::vector<RoadNode> nodes;

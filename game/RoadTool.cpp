@@ -1,9 +1,25 @@
 #include "game/RoadTool.h"
 
+int currentLayer = 0;
 int drawNode = -1;
 int junctionNode = -1;
+bool strokeActive = false;
+bool dragging = false;
+bool tapPending = false;
+Vec2 cursorPos;
+Vec2 dragOffset;
+Vec2 pressPos;
+Vec2 smoothedPointer;
+int nodesThisPress = 0;
+int arrowCountdown = 0;
+int lastPaveTick = 0;
+int rippleFrame = -1;
+int rippleKind = 0;
+Vec2 ripplePos;
+int concreteFlash = 10;
+uint8_t smallScreenMode = 0;
 
 void TriggerRipple(Vec2 position, int kind)
 {
-    // No level scene draws ripples or plays their sound yet: nothing to start.
+    // Not built yet.
 }

@@ -77,8 +77,7 @@ void Level::Update(int tick, float scale)
     JamRule(*this, allBlocked);
     if (!isActive)
         return;
-    // The open level goes on with the road editing, the toolbar and keys and
-    // the measurement step.
+    UpdateOpenLevel(tick);
 }
 
 int TrafficTick(int tick)

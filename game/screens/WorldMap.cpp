@@ -49,3 +49,10 @@ void WorldMap::OnCarSpawned(int cell, int car)
     map->followCar = car;
     map->carCam = 2;
 }
+
+// Not built yet.
+void WorldMap::Update() {}
+void WorldMap::Draw() {}
+void WorldMap::ReturnToMap() {}
+void WorldMap::StartOver() {}
+void WorldMap::RebuildArea(int cell) {}

@@ -1,20 +1,32 @@
 #!/usr/bin/env bash
-# Installs every Debian package the game, its tools and its tests need.
+# Installs the Debian packages the game needs to build and run; with --tests
+# also those only the tests, benchmarks, sanitizers, fuzzing and the format
+# check need. --always refreshes the package lists and installs regardless, as CI does.
 set -euo pipefail
 
 packages=(
   g++ cmake make pkg-config
   libsdl2-dev libtinyxml-dev libstb-dev libbox2d-dev
   libgl-dev libgl1-mesa-dri libegl-mesa0
+)
+test_packages=(
   libgtest-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
 )
 
-# Nothing to do when everything is there already (no root needed then);
-# --always refreshes the package lists and installs regardless, as CI does.
+always=0
+for arg in "$@"; do
+  case "$arg" in
+    --tests) packages+=("${test_packages[@]}") ;;
+    --always) always=1 ;;
+    *) echo "install-deps.sh: unknown option $arg" >&2; exit 2 ;;
+  esac
+done
+
+# Nothing to do when everything is there already (no root needed then).
 missing=()
 for package in "${packages[@]}"; do
-  if [ "${1:-}" = --always ] || ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+  if [ "$always" = 1 ] || ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
     missing+=("$package")
   fi
 done

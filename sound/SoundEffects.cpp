@@ -50,8 +50,12 @@ void LoadSoundEffects()
     }
 }
 
+void (*playSampleObserver)(SoundId id, int volume, float pitch, int pan) = nullptr;
+
 void PlaySample(SoundId id, int volume, float pitch, int pan)
 {
+    if (playSampleObserver)
+        playSampleObserver(id, volume, pitch, pan);
     if (!bassModule)
         return;
     assert(id >= 0 && id < kSoundCount && sampleHandles && "a sound of the table, after AppInit");

@@ -30,5 +30,7 @@ void LoadSoundEffects();
 // volume 0..100; pitch a factor on the rate (2 = an octave up, twice as fast);
 // pan -100 (left) .. 100 (right).
 void PlaySample(SoundId id, int volume, float pitch, int pan);
+// Tests set this to see every PlaySample call, played or not; null in the game.
+extern void (*playSampleObserver)(SoundId id, int volume, float pitch, int pan);
 void SetSampleVolume(int volume);
 void SetStreamVolume(int volume);

@@ -1,7 +1,6 @@
 #include "render/Texture.h"
 
 #include <SDL_opengl.h>
-#include <stb/stb_image.h>
 #include <tinyxml.h>
 
 #include <climits>
@@ -10,12 +9,14 @@
 #include <cstring>
 
 #include "render/Batch.h"
+#include "render/ImageDecode.h"
 #include "shell/Paths.h"
 #include "shell/Utils.h"
 #include "shell/XmlText.h"
 
 
 TextureTable textureTable;
+uint32_t textureTableVersion = 0;
 
 static const Texture kBlankTexture;
 
@@ -129,6 +130,7 @@ void LoadTexture(const std::string& file, const std::string& name, bool linear)
     int index = GetTexture(pageName);
     if (textureTable.textures[index].parent != -1 || textureTable.textures[index].glName != -1)
         return;
+    textureTableVersion++;
     GLuint object = 0;
     glGenTextures(1, &object);
     textureTable.textures[index].glName = (int)object;
@@ -154,26 +156,34 @@ void LoadTexture(const std::string& file, const std::string& name, bool linear)
     ReadAtlas(index, pageName);
 }
 
+// The largest page side the renderer can use: the driver's limit, capped.
+static int MaxPageSide()
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    return limit < kMaxPageSide ? (int)limit : kMaxPageSide;
+}
+
 ImageSize LoadImageToTexture(const std::string& file)
 {
     size_t size = 0;
-    stbi_uc* bytes = (stbi_uc*)ReadDataFile(file.c_str(), &size);
-    ImageSize image;
-    int channels = 0;
-    stbi_uc* pixels = nullptr;
-    if (bytes && size <= (size_t)INT_MAX)
-        pixels = stbi_load_from_memory(bytes, (int)size, &image.width, &image.height, &channels, 0);
+    void* bytes = ReadDataFile(file.c_str(), &size);
+    DecodedImage decoded = DecodeImage(bytes, size, MaxPageSide());
     free(bytes);
-    if (!pixels)
+    if (!decoded.pixels)
         FatalError("stbi_load_from_memory failed: %s", file.c_str());
-    GLenum format = channels == 3 ? GL_RGB : GL_RGBA;
-    if (channels == 3 || channels == 4) {
+    ImageSize image;
+    image.width = decoded.width;
+    image.height = decoded.height;
+    GLenum format = decoded.channels == 3 ? GL_RGB : GL_RGBA;
+    if (decoded.channels == 3 || decoded.channels == 4) {
         // Rows are tightly packed; the default 4-byte alignment would read past
         // the end of an RGB image whose rows are not a multiple of 4 bytes.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, (GLint)format, image.width, image.height, 0, format, GL_UNSIGNED_BYTE, pixels);
+        glTexImage2D(GL_TEXTURE_2D, 0, (GLint)format, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
+                     decoded.pixels);
     }
-    stbi_image_free(pixels);
+    FreeDecodedImage(decoded);
     return image;
 }
 
@@ -196,6 +206,7 @@ void FreeAllTextures()
             glDeleteTextures(1, &object);
         }
     }
+    textureTableVersion++;
     textureTable.textures.clear();
     textureTable.textureIndex.clear();
     delete[] vertexBuffer;

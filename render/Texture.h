@@ -1,6 +1,7 @@
 #pragma once
 // The texture table: atlas pages (decoded images uploaded once) and the named
 // sprites of their atlases, all reached by name through a stable index.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ struct TextureTable {
 };
 
 extern TextureTable textureTable;
+// Grows at every page load and at FreeAllTextures: drawing code that keeps sprite
+// indices looks them up again when it changes.
+extern uint32_t textureTableVersion;
 
 // The index of a name, registering a blank record for a new one. Never fails.
 int GetTexture(const std::string& name);

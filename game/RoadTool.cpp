@@ -1,5 +1,11 @@
 #include "game/RoadTool.h"
 
+#include "sound/SoundEffects.h"
+
+// Frames during which a ripple of the same kind is not restarted, so that one
+// gesture crossing several roads does not stutter.
+const int kRippleHoldFrames = 4;
+
 int currentLayer = 0;
 int drawNode = -1;
 int junctionNode = -1;
@@ -21,5 +27,10 @@ uint8_t smallScreenMode = 0;
 
 void TriggerRipple(Vec2 position, int kind)
 {
-    // Not built yet.
+    if (rippleFrame >= 0 && rippleFrame < kRippleHoldFrames && kind == rippleKind)
+        return;
+    rippleFrame = 0;
+    rippleKind = kind;
+    ripplePos = position;
+    PlaySample(kSoundKerchunk, 100, 1.0f, 0);
 }

@@ -5,6 +5,9 @@
 
 #include "shell/Types.h"
 
+// Units of concrete a level may use; the charge that reaches it ends the stroke.
+const int kConcreteCapacity = 675;
+
 extern int currentLayer;      // layer the stroke draws on, 0..2
 extern int drawNode;          // node the stroke continues from, -1 none
 extern int junctionNode;      // node whose road the stroke may follow, -1 none

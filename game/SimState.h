@@ -3,6 +3,9 @@
 // has gathered so far. One open level at a time, so these are process-wide.
 #include <cstdint>
 
+// Updates of the open level that one measurement runs: three minutes at 60 per second.
+const int kMeasurementTicks = 10800;
+
 enum SimState : int32_t {
     Editing = 0,
     Measuring = 1,

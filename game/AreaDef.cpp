@@ -11,14 +11,7 @@
 #include "shell/Paths.h"
 #include "shell/Utils.h"
 
-const int kWorldSide = 9;            // cells per side; labels, signs and fixed cells assume it
-const int kForcedStyleCell = 35;     // this cell's entry 4 always shows building style 33
-const int kForcedStyleEntry = 4;
-const int8_t kForcedStyle = 33;
-
-// The corner and edge places of the layout's table; an edge road anywhere else
-// would get no lanes.
-static bool OnBorderPlace(const AreaEntry& e)
+bool OnBorderPlace(const AreaEntry& e)
 {
     const int lastColumn = kGridColumns - 1, lastRow = kGridRows - 1;
     const bool topOrBottom = (e.y == 0 || e.y == lastRow) && e.x >= 0 && e.x <= lastColumn;
@@ -26,8 +19,7 @@ static bool OnBorderPlace(const AreaEntry& e)
     return topOrBottom || leftOrRight;
 }
 
-// Why an entry would break the level built from it; null when it is sound.
-static const char* EntryFault(const AreaEntry& e, int slot)
+const char* AreaEntryFault(const AreaEntry& e, int slot)
 {
     if (e.kind == 0)
         return nullptr;
@@ -42,7 +34,7 @@ static const char* EntryFault(const AreaEntry& e, int slot)
             return "share negative or not a multiple of 5";
     // Such a road would get no lanes, and its lane stubs would start nowhere.
     if (slot < kRoadSlotCount && !(e.kind & kKindInterior) && !OnBorderPlace(e))
-        return "edge road on no corner or edge";
+        return "a road without a building must stand on a corner or an edge";
     return nullptr;
 }
 
@@ -80,7 +72,7 @@ bool WorldMap::LoadAreas()
 
     for (int c = 0; c < count; c++) {
         for (int slot = 0; slot < kAreaEntryCount; slot++) {
-            if (const char* fault = EntryFault(table[c].entries[slot], slot)) {
+            if (const char* fault = AreaEntryFault(table[c].entries[slot], slot)) {
                 DebugPrintf("areas.bin: cell %d entry %d: %s; using the empty world", c, slot, fault);
                 return false;
             }

@@ -18,6 +18,11 @@ const uint8_t kKindObjectLot = 4;   // object slot: the entry is an object lot
 const int kGridColumns = 16;
 const int kGridRows = 10;
 
+const int kWorldSide = 9;         // cells per side; labels, signs and fixed cells assume it
+const int kForcedStyleCell = 35;  // this cell's entry 4 always shows building style 33
+const int kForcedStyleEntry = 4;
+const int8_t kForcedStyle = 33;
+
 #pragma pack(push, 1)
 struct AreaEntry {
     uint8_t kind = 0;    // 0 empty; see the kKind bits
@@ -40,3 +45,10 @@ struct AreaDef {
 
 static_assert(sizeof(AreaEntry) == 17, "AreaEntry is stored byte for byte in areas.bin");
 static_assert(sizeof(AreaDef) == 272, "AreaDef is stored byte for byte in areas.bin");
+
+// The entry stands on a corner or an edge place of the grid.
+bool OnBorderPlace(const AreaEntry& e);
+
+// Why an entry in this slot would break the level built from it; null when it
+// is sound. The layout reader rejects a file with any such entry.
+const char* AreaEntryFault(const AreaEntry& e, int slot);

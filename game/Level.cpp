@@ -3,8 +3,8 @@
 
 #include <cassert>
 
-#include "game/Direction.h"
 #include "game/GameTables.h"
+#include "game/LevelLayout.h"
 #include "game/screens/WorldMap.h"
 #include "shell/App.h"
 
@@ -12,63 +12,12 @@
 static const Colour kLayerColours[kLayerCount] = {0xff664e38u, 0xff998673u, 0xffbfb6acu};
 static const Colour kShadowColour = 0xffd8d8d8u;
 
-const float kEdgeLaneReach = 64.0f;     // design units an edge lane runs beyond and inside the border
-const float kEdgeLaneOffset = 32.0f;    // from an edge road's centre line to each lane
 const float kSignInset = 32.0f;         // a sign stands this far in from the level's border
 const float kSignAlong = 96.0f;         // and this far along the edge from the road's centre line
-const float kCornerLaneReach = 88.0f;   // a corner lane's reach on each axis
-const float kCornerLaneOffset = 22.624f;// a corner lane's offset on each axis (32 across the diagonal)
-const int kInteriorLaneReach = 32;      // an interior lane runs this far outside and inside its side
 
 static int GridIndex(int column, int row)
 {
     return column * kGridRows + row;
-}
-
-// The right-hand side of a direction as seen on the screen, y down.
-static Vec2 RightOf(Vec2 d, float amount)
-{
-    return Vec2{-d.y * amount, d.x * amount};
-}
-
-static Vec2 Add(Vec2 a, Vec2 b)
-{
-    return Vec2{a.x + b.x, a.y + b.y};
-}
-
-static Vec2 Sub(Vec2 a, Vec2 b)
-{
-    return Vec2{a.x - b.x, a.y - b.y};
-}
-
-static uint8_t IsBridgeable(int style)
-{
-    return (style == 0 || style == 30) ? 1 : 0;
-}
-
-// Lane 0 from the outer point to the inner one, lane 1 back; each moved to its
-// right by offset times the unit step (to its left when swapped).
-static void LayLanes(RoadEnd& road, Vec2 outer, Vec2 inner, Vec2 step, float offset, bool swap)
-{
-    float side = swap ? -offset : offset;
-    Vec2 in = {-step.x, -step.y};
-    Vec2 shift0 = RightOf(step, side);
-    Vec2 shift1 = RightOf(in, side);
-    road.laneStart[0] = Add(outer, shift0);
-    road.laneEnd[0] = Add(inner, shift0);
-    road.laneStart[1] = Add(inner, shift1);
-    road.laneEnd[1] = Add(outer, shift1);
-}
-
-// An entry's rectangle in design units (integer products, truncating division).
-static Lot GridRect(const AreaEntry& e, int W, int H)
-{
-    Lot lot;
-    lot.x = e.x * W / kGridColumns;
-    lot.y = e.y * H / kGridRows;
-    lot.w = e.w * W / kGridColumns;
-    lot.h = e.h * H / kGridRows;
-    return lot;
 }
 
 static void ClearRoadState(RoadEnd& road)
@@ -106,10 +55,8 @@ Level::Level(int index, const AreaDef* area)
     };
     for (int slot = 0; slot < kAreaEntryCount; slot++) {
         const AreaEntry& e = area->entries[slot];
-        if (e.kind == 0)
-            continue;
         // Objects of style 0 are ground decoration: they take no room and leave no trace.
-        if ((e.kind & kKindObjectLot) && e.style == 0)
+        if (!TakesGridRoom(e))
             continue;
         for (int c = e.x; c < e.x + e.w; c++)
             for (int r = e.y; r < e.y + e.h; r++)
@@ -131,7 +78,7 @@ Level::Level(int index, const AreaDef* area)
         const int last = kGridColumns - 1;
         const int bottom = kGridRows - 1;
         if (e.kind & kKindInterior) {
-            SetupInteriorRoad(k, e.outSide, e.inSide, e.style, GridRect(e, W, H));
+            SetupInteriorRoad(k, e.outSide, e.inSide, e.style, EntryRect(e, W, H));
             road.neighbourCell = -1;
         } else if ((e.x == 0 || e.x == last) && (e.y == 0 || e.y == bottom)) {
             SetupCornerRoad(k, e.x == 0 ? 0 : W, e.y == 0 ? 0 : H, swap);
@@ -168,26 +115,15 @@ Level::Level(int index, const AreaDef* area)
         const AreaEntry& e = area->entries[slot];
         if (!(e.kind & kKindObjectLot))
             continue;
-        Lot lot = GridRect(e, W, H);
+        Lot lot = EntryRect(e, W, H);
         lot.style = e.style;
-        lot.bridgeable = IsBridgeable(e.style);
+        lot.bridgeable = IsBridgeableStyle(e.style) ? 1 : 0;
         lot.road = kLotObject;
         lots.push_back(lot);
     }
 
-    // The toolbar takes four cells of the bottom row: left if free, else right, else centre.
-    auto rowClear = [&](int firstColumn) {
-        for (int c = firstColumn; c < firstColumn + 4; c++)
-            if (isOccupied(c, kGridRows - 1))
-                return false;
-        return true;
-    };
-    if (rowClear(0))
-        hudX = 0.0f;
-    else if (rowClear(12))
-        hudX = (float)W - 4.0f * cellWidth;
-    else
-        hudX = 6.0f * cellWidth;
+    // The toolbar takes four cells of the bottom row.
+    hudX = (float)ToolbarColumn(*area) * cellWidth;
     hudY = (float)H - cellHeight;
     Lot toolbar;
     toolbar.x = (int)hudX;
@@ -225,10 +161,7 @@ void Level::SetupCornerRoad(int k, int cornerX, int cornerY, bool swap)
 {
     RoadEnd& road = roadEnds[k];
     ClearRoadState(road);
-    const Vec2 corner = {(float)cornerX, (float)cornerY};
-    const Vec2 step = {cornerX == 0 ? 1.0f : -1.0f, cornerY == 0 ? 1.0f : -1.0f};
-    const Vec2 reach = {step.x * kCornerLaneReach, step.y * kCornerLaneReach};
-    LayLanes(road, Sub(corner, reach), Add(corner, reach), step, kCornerLaneOffset, swap);
+    CornerLanes(cornerX, cornerY, swap, road.laneStart, road.laneEnd);
     road.signX = cornerX == 0 ? kSignInset : (float)cornerX - kSignInset;
     road.signY = cornerY == 0 ? kSignInset : (float)cornerY - kSignInset;
 }
@@ -238,14 +171,12 @@ void Level::SetupHorizontalEdgeRoad(int k, bool bottom, int centre, bool swap, b
     RoadEnd& road = roadEnds[k];
     ClearRoadState(road);
     const float border = bottom ? (float)virtualHeight : 0.0f;
-    const Vec2 step = {0.0f, bottom ? -1.0f : 1.0f};
-    const Vec2 outer = {(float)centre, border - step.y * kEdgeLaneReach};
-    const Vec2 inner = {(float)centre, border + step.y * kEdgeLaneReach};
-    LayLanes(road, outer, inner, step, kEdgeLaneOffset, swap);
+    const float inward = bottom ? -1.0f : 1.0f;
+    EdgeLanes(false, border, inward, centre, swap, road.laneStart, road.laneEnd);
     // The sign goes on lane 0's side unless that side is crowded.
     float lane0Side = road.laneStart[0].x < (float)centre ? -1.0f : 1.0f;
     road.signX = (float)centre + (signFlag ? -lane0Side : lane0Side) * kSignAlong;
-    road.signY = border + step.y * kSignInset;
+    road.signY = border + inward * kSignInset;
 }
 
 void Level::SetupVerticalEdgeRoad(int k, bool right, int centre, bool swap, bool signFlag)
@@ -253,12 +184,10 @@ void Level::SetupVerticalEdgeRoad(int k, bool right, int centre, bool swap, bool
     RoadEnd& road = roadEnds[k];
     ClearRoadState(road);
     const float border = right ? (float)virtualWidth : 0.0f;
-    const Vec2 step = {right ? -1.0f : 1.0f, 0.0f};
-    const Vec2 outer = {border - step.x * kEdgeLaneReach, (float)centre};
-    const Vec2 inner = {border + step.x * kEdgeLaneReach, (float)centre};
-    LayLanes(road, outer, inner, step, kEdgeLaneOffset, swap);
+    const float inward = right ? -1.0f : 1.0f;
+    EdgeLanes(true, border, inward, centre, swap, road.laneStart, road.laneEnd);
     float lane0Side = road.laneStart[0].y < (float)centre ? -1.0f : 1.0f;
-    road.signX = border + step.x * kSignInset;
+    road.signX = border + inward * kSignInset;
     road.signY = (float)centre + (signFlag ? -lane0Side : lane0Side) * kSignAlong;
 }
 
@@ -266,40 +195,14 @@ void Level::SetupInteriorRoad(int k, int outSide, int inSide, int style, const L
 {
     RoadEnd& road = roadEnds[k];
     ClearRoadState(road);
-    const int X = rectangle.x, Y = rectangle.y, Wd = rectangle.w, Ht = rectangle.h;
-    const int mx = X + Wd / 2;
-    const int my = Y + Ht / 2;
-    const int d = kInteriorLaneReach;
-    // Outer and inner points of the sides top, right, bottom, left.
-    const Vec2 outerPoint[4] = {{(float)mx, (float)(Y - d)}, {(float)(X + Wd + d), (float)my},
-                                {(float)mx, (float)(Y + Ht + d)}, {(float)(X - d), (float)my}};
-    const Vec2 innerPoint[4] = {{(float)mx, (float)(Y + d)}, {(float)(X + Wd - d), (float)my},
-                                {(float)mx, (float)(Y + Ht - d)}, {(float)(X + d), (float)my}};
-    // Sides outside 0..3 never come from the editor; wrap them rather than read past the table.
-    const int in = inSide & 3;
-    const int out = outSide & 3;
-    if (in != out) {
-        road.laneStart[0] = innerPoint[in];
-        road.laneEnd[0] = outerPoint[in];
-        road.laneStart[1] = outerPoint[out];
-        road.laneEnd[1] = innerPoint[out];
-    } else {
-        // Both lanes cross one side: keep each to its right of the side's midpoint.
-        const Vec2 A = outerPoint[in];
-        const Vec2 B = innerPoint[in];
-        float len = 0.0f;
-        const Vec2 dir = UnitDirection(Sub(A, B), &len);
-        const Vec2 n = {(float)d * dir.y, -(float)d * dir.x};
-        road.laneStart[0] = Sub(B, n);
-        road.laneEnd[0] = Sub(A, n);
-        road.laneStart[1] = Add(A, n);
-        road.laneEnd[1] = Add(B, n);
-    }
+    InteriorLanes(outSide, inSide, rectangle, road.laneStart, road.laneEnd);
+    const int mx = rectangle.x + rectangle.w / 2;
+    const int my = rectangle.y + rectangle.h / 2;
     road.signX = (float)mx;
     road.signY = (float)my;
     Lot lot = rectangle;
     lot.style = style;
-    lot.bridgeable = IsBridgeable(style);
+    lot.bridgeable = IsBridgeableStyle(style) ? 1 : 0;
     lot.road = k;
     lots.push_back(lot);
 }

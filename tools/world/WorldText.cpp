@@ -2,6 +2,8 @@
 // the loader's rules; parsing; the design rules; the file; the dump.
 #include "tools/world/WorldText.h"
 
+#include "game/LevelLayout.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
@@ -25,10 +27,6 @@ const int kLevelWidth = 960;
 const int kLevelHeight = 640;
 const int kColumnWidth = kLevelWidth / kGridColumns;
 const int kRowHeight = kLevelHeight / kGridRows;
-const int kLaneOffset = 32;        // a lane lies this far from its road's centre line
-const int kLaneReach = 64;         // an edge lane reaches this far into the level
-const int kCornerReach = 88;       // a corner lane reaches this far along both axes
-const float kCornerShift = 22.624f;
 const int kLaneClearance = 8;      // units a lane's inner point keeps from any lot
 
 static const char* const kSideNames[4] = {"top", "right", "bottom", "left"};
@@ -65,9 +63,6 @@ static const MapSignRule kMapSigns[] = {{32, 0, 24}, {56, 1, 25}, {35, 0, 33}};
 // The world map forbids ramps in these cells: water there would cut roads apart.
 static const int kCellsWithoutRamps[] = {10, 30, 63, 65};
 
-// The loader forces this style on this entry; the source says so itself, so the
-// world editor's save writes back what the build wrote.
-const int kForcedCell = 35, kForcedEntry = 4, kForcedStyle = 33;
 
 // ---------------------------------------------------------------------------
 // Small helpers
@@ -169,11 +164,12 @@ static bool Overlap(const Rect& a, const Rect& b)
 
 static Rect RectOf(const AreaEntry& a, int entry)
 {
+    Lot lot = EntryRect(a, kLevelWidth, kLevelHeight);
     Rect r;
-    r.x = a.x * kLevelWidth / kGridColumns;
-    r.y = a.y * kLevelHeight / kGridRows;
-    r.w = a.w * kLevelWidth / kGridColumns;
-    r.h = a.h * kLevelHeight / kGridRows;
+    r.x = lot.x;
+    r.y = lot.y;
+    r.w = lot.w;
+    r.h = lot.h;
     r.style = a.style;
     r.entry = entry;
     return r;
@@ -192,124 +188,37 @@ static std::vector<Rect> LotsOf(const AreaDef& area)
     return lots;
 }
 
-// Where the level puts its toolbar: the first clear run of four bottom cells.
+// Where the level puts its toolbar.
 static Rect ToolbarOf(const AreaDef& area)
 {
-    bool occupied[kGridColumns][kGridRows] = {};
-    for (int e = 0; e < kAreaEntryCount; ++e)
-    {
-        const AreaEntry& a = EntryOf(area, e);
-        if (a.kind == 0 || ((a.kind & kKindObjectLot) && a.style == 0))
-            continue;
-        for (int c = a.x; c < a.x + a.w; ++c)
-            for (int r = a.y; r < a.y + a.h; ++r)
-                if (c >= 0 && c < kGridColumns && r >= 0 && r < kGridRows)
-                    occupied[c][r] = true;
-    }
-    auto clear = [&](int first) {
-        for (int c = first; c < first + 4; ++c)
-            if (occupied[c][kGridRows - 1])
-                return false;
-        return true;
-    };
     Rect bar;
-    bar.x = clear(0) ? 0 : clear(12) ? kLevelWidth - 4 * kColumnWidth : 6 * kColumnWidth;
+    bar.x = ToolbarColumn(area) * kColumnWidth;
     bar.y = kLevelHeight - kRowHeight;
     bar.w = 4 * kColumnWidth;
     bar.h = kRowHeight;
     return bar;
 }
 
-// The points where the player meets a road end: the inner ends of an edge road's
-// lanes, the outer ends of a building's.
+// The points where the player meets a road end: where its inbound lane ends
+// and its outbound lane starts (the inner ends of an edge road's lanes, the
+// outer ends of a building's).
 static std::vector<Point> LaneMeetingPoints(const AreaEntry& a)
 {
-    std::vector<Point> points;
-    if (IsBuilding(a))
-    {
-        Rect r = RectOf(a, 0);
-        int mx = r.x + r.w / 2, my = r.y + r.h / 2;
-        auto outer = [&](int side) {
-            switch (side & 3)
-            {
-            case 0: return Point{float(mx), float(r.y - kLaneOffset)};
-            case 1: return Point{float(r.x + r.w + kLaneOffset), float(my)};
-            case 2: return Point{float(mx), float(r.y + r.h + kLaneOffset)};
-            default: return Point{float(r.x - kLaneOffset), float(my)};
-            }
-        };
-        if ((a.outSide & 3) == (a.inSide & 3))
-        {
-            Point o = outer(a.inSide);
-            bool vertical = (a.inSide & 1) == 0;
-            points.push_back(vertical ? Point{o.x - kLaneOffset, o.y} : Point{o.x, o.y - kLaneOffset});
-            points.push_back(vertical ? Point{o.x + kLaneOffset, o.y} : Point{o.x, o.y + kLaneOffset});
-        }
-        else
-        {
-            points.push_back(outer(a.inSide));
-            points.push_back(outer(a.outSide));
-        }
-        return points;
-    }
-    Place place = PlaceOf(a.x, a.y);
-    int cx = (a.x + 1) * kLevelWidth / kGridColumns;
-    int cy = (a.y + 1) * kLevelHeight / kGridRows;
-    switch (place)
-    {
-    case kTopEdge:
-    case kBottomEdge:
-    {
-        float y = place == kTopEdge ? kLaneReach : kLevelHeight - kLaneReach;
-        points.push_back({float(cx - kLaneOffset), y});
-        points.push_back({float(cx + kLaneOffset), y});
-        break;
-    }
-    case kLeftEdge:
-    case kRightEdge:
-    {
-        float x = place == kLeftEdge ? kLaneReach : kLevelWidth - kLaneReach;
-        points.push_back({x, float(cy - kLaneOffset)});
-        points.push_back({x, float(cy + kLaneOffset)});
-        break;
-    }
-    case kNoPlace:
-        break;
-    default:
-    {
-        float px = (place == kCornerTopLeft || place == kCornerBottomLeft) ? 0.0f : float(kLevelWidth);
-        float py = (place == kCornerTopLeft || place == kCornerTopRight) ? 0.0f : float(kLevelHeight);
-        float ux = px == 0 ? 1.0f : -1.0f, uy = py == 0 ? 1.0f : -1.0f;
-        Point inner{px + kCornerReach * ux, py + kCornerReach * uy};
-        points.push_back({inner.x + kCornerShift, inner.y - kCornerShift});
-        points.push_back({inner.x - kCornerShift, inner.y + kCornerShift});
-        break;
-    }
-    }
-    return points;
+    Vec2 start[2], end[2];
+    if (!RoadLanes(a, kLevelWidth, kLevelHeight, start, end))
+        return {};
+    return {Point{end[0].x, end[0].y}, Point{start[1].x, start[1].y}};
 }
 
 // ---------------------------------------------------------------------------
 // The loader's rules
 
-// As strict as the game's loader, which looks at present entries only.
+// Exactly the game's loader's rule, which looks at present entries only.
 static void CheckEntryLoadable(const AreaEntry& a, int entry, const std::string& prefix,
                                std::vector<std::string>& errors)
 {
-    if (a.kind == 0)
-        return;
-    if (a.style < 0 || a.style >= kStyleCount)
-        errors.push_back(prefix + "style " + std::to_string(a.style) + " is outside 0..33");
-    if (a.partner != kNoPartner && a.partner >= kRoadSlotCount)
-        errors.push_back(prefix + "partner " + std::to_string(a.partner) + " is neither 0..6 nor none");
-    if (a.label & 1)
-        errors.push_back(prefix + "label " + std::to_string(a.label) + " is odd");
-    for (int j = 0; j < kRoadSlotCount; ++j)
-        if (a.share[j] < 0 || a.share[j] % 5 != 0)
-            errors.push_back(prefix + "share toward road " + std::to_string(j) + " is " +
-                             std::to_string(a.share[j]) + ", not a non-negative multiple of 5");
-    if (entry < kRoadSlotCount && IsRoadEdgeKind(a) && PlaceOf(a.x, a.y) == kNoPlace)
-        errors.push_back(prefix + "a road without a building must stand on a corner or an edge");
+    if (const char* fault = AreaEntryFault(a, entry))
+        errors.push_back(prefix + fault);
 }
 
 bool CheckLoadable(const AreaDef* areas, int size, std::vector<std::string>& errors)
@@ -485,131 +394,196 @@ static bool ParseHead(LineReader& in, const std::string& head, int& slot, AreaEn
     return false;
 }
 
+// The options after the head, one handler each; a handler that returns false
+// ends the line at once.
+namespace
+{
+
+struct OptionState
+{
+    bool sharesGiven[kRoadSlotCount] = {};
+};
+
+bool ParseShares(LineReader& in, AreaEntry& a, OptionState& state)
+{
+    int pairs = 0;
+    while (!in.AtEnd() && in.Peek().find(':') != std::string::npos)
+    {
+        std::string t = in.Word("a share");
+        size_t colon = t.find(':');
+        char* end = nullptr;
+        long road = std::strtol(t.c_str(), &end, 10);
+        long pct = std::strtol(t.c_str() + colon + 1, &end, 10);
+        if (colon == 0 || end == t.c_str() + colon + 1 || *end != 0 || road < 0 || road >= kRoadSlotCount)
+        {
+            in.Fail("\"" + t + "\" is not a share (road:percent, road 0..6)");
+            return false;
+        }
+        if (pct < 0 || pct > 100 || pct % 5 != 0)
+        {
+            in.Fail("share \"" + t + "\" must be a multiple of 5 from 0 to 100");
+            return false;
+        }
+        if (state.sharesGiven[road])
+        {
+            in.Fail("the share toward road " + std::to_string(road) + " is given twice");
+            return false;
+        }
+        state.sharesGiven[road] = true;
+        a.share[road] = int8_t(pct);
+        ++pairs;
+    }
+    if (pairs == 0)
+        in.Fail("\"to\" needs at least one share (road:percent)");
+    return true;
+}
+
+bool ParseLabel(LineReader& in, AreaEntry& a, OptionState&)
+{
+    int v = 0;
+    if (in.Int("a label", 0, 254, v))
+    {
+        if (v & 1)
+            in.Fail("label " + std::to_string(v) + " is odd; labels are even (two lines each)");
+        a.label = uint8_t(v);
+    }
+    return true;
+}
+
+bool ParsePartner(LineReader& in, AreaEntry& a, OptionState&)
+{
+    int v = 0;
+    if (!in.AtEnd() && in.Peek() == "none")
+    {
+        in.Word("none");
+        a.partner = kNoPartner;
+    }
+    else if (in.Int("a partner slot", 0, kRoadSlotCount - 1, v))
+        a.partner = uint8_t(v);
+    return true;
+}
+
+bool ParseStyle(LineReader& in, AreaEntry& a, OptionState&)
+{
+    std::string t = in.Word("a style");
+    int s = 0;
+    while (s < kStyleCount && t != kStyleNames[s])
+        ++s;
+    if (s == kStyleCount)
+    {
+        char* end = nullptr;
+        long n = std::strtol(t.c_str(), &end, 10);
+        if (t.empty() || *end != 0 || n < 0 || n >= kStyleCount)
+        {
+            in.Fail("\"" + t + "\" is not a style (a name or 0..33)");
+            return false;
+        }
+        s = int(n);
+    }
+    a.style = int8_t(s);
+    return true;
+}
+
+bool ParseSwap(LineReader&, AreaEntry& a, OptionState&)
+{
+    a.outSide = 1;
+    return true;
+}
+
+bool ParseOutSide(LineReader& in, AreaEntry& a, OptionState&)
+{
+    int v = 0;
+    if (in.Side(v))
+        a.outSide = int8_t(v);
+    return true;
+}
+
+bool ParseInSide(LineReader& in, AreaEntry& a, OptionState&)
+{
+    int v = 0;
+    if (in.Side(v))
+        a.inSide = int8_t(v);
+    return true;
+}
+
+bool ParseRawOutSide(LineReader& in, AreaEntry& a, OptionState&)
+{
+    int v = 0;
+    if (in.Int("outside", -128, 127, v))
+        a.outSide = int8_t(v);
+    return true;
+}
+
+bool ParseRawInSide(LineReader& in, AreaEntry& a, OptionState&)
+{
+    int v = 0;
+    if (in.Int("inside", -128, 127, v))
+        a.inSide = int8_t(v);
+    return true;
+}
+
+bool ParseKind(LineReader& in, AreaEntry& a, OptionState&)
+{
+    int v = 0;
+    if (in.Int("a kind", 0, 255, v))
+        a.kind = uint8_t(v);
+    return true;
+}
+
+bool ParseSize(LineReader& in, AreaEntry& a, OptionState&)
+{
+    int w = 0, h = 0;
+    if (in.Int("w", -128, 127, w) && in.Int("h", -128, 127, h))
+    {
+        a.w = int8_t(w);
+        a.h = int8_t(h);
+    }
+    return true;
+}
+
+bool ParseAt(LineReader& in, AreaEntry& a, OptionState&)
+{
+    int x = 0, y = 0, w = 0, h = 0;
+    if (in.Int("x", -128, 127, x) && in.Int("y", -128, 127, y) && in.Int("w", -128, 127, w) &&
+        in.Int("h", -128, 127, h))
+        SetRect(a, x, y, w, h);
+    return true;
+}
+
+struct OptionRule
+{
+    const char* word;
+    bool (*parse)(LineReader& in, AreaEntry& a, OptionState& state);
+};
+
+const OptionRule kOptionRules[] = {
+    {"to", ParseShares},         {"label", ParseLabel},       {"partner", ParsePartner},
+    {"style", ParseStyle},       {"swap", ParseSwap},         {"out", ParseOutSide},
+    {"in", ParseInSide},         {"outside", ParseRawOutSide}, {"inside", ParseRawInSide},
+    {"kind", ParseKind},         {"size", ParseSize},         {"at", ParseAt}};
+
+} // namespace
+
 // The options after the head, in any order.
 static bool ParseOptions(LineReader& in, AreaEntry& a)
 {
-    bool sharesGiven[kRoadSlotCount] = {};
+    OptionState state;
     while (!in.AtEnd() && !in.failed)
     {
         std::string word = in.Word("an option");
-        int v = 0;
-        if (word == "to")
+        const OptionRule* rule = nullptr;
+        for (const OptionRule& r : kOptionRules)
+            if (word == r.word)
+                rule = &r;
+        if (!rule)
         {
-            int pairs = 0;
-            while (!in.AtEnd() && in.Peek().find(':') != std::string::npos)
-            {
-                std::string t = in.Word("a share");
-                size_t colon = t.find(':');
-                char* end = nullptr;
-                long road = std::strtol(t.c_str(), &end, 10);
-                long pct = std::strtol(t.c_str() + colon + 1, &end, 10);
-                if (colon == 0 || end == t.c_str() + colon + 1 || *end != 0 || road < 0 ||
-                    road >= kRoadSlotCount)
-                {
-                    in.Fail("\"" + t + "\" is not a share (road:percent, road 0..6)");
-                    return false;
-                }
-                if (pct < 0 || pct > 100 || pct % 5 != 0)
-                {
-                    in.Fail("share \"" + t + "\" must be a multiple of 5 from 0 to 100");
-                    return false;
-                }
-                if (sharesGiven[road])
-                {
-                    in.Fail("the share toward road " + std::to_string(road) + " is given twice");
-                    return false;
-                }
-                sharesGiven[road] = true;
-                a.share[road] = int8_t(pct);
-                ++pairs;
-            }
-            if (pairs == 0)
-                in.Fail("\"to\" needs at least one share (road:percent)");
+            std::string names;
+            for (const OptionRule& r : kOptionRules)
+                names += std::string(names.empty() ? "" : ", ") + r.word;
+            in.Fail("\"" + word + "\" is not an option (" + names + ")");
         }
-        else if (word == "label")
-        {
-            if (in.Int("a label", 0, 254, v))
-            {
-                if (v & 1)
-                    in.Fail("label " + std::to_string(v) + " is odd; labels are even (two lines each)");
-                a.label = uint8_t(v);
-            }
-        }
-        else if (word == "partner")
-        {
-            if (!in.AtEnd() && in.Peek() == "none")
-            {
-                in.Word("none");
-                a.partner = kNoPartner;
-            }
-            else if (in.Int("a partner slot", 0, kRoadSlotCount - 1, v))
-                a.partner = uint8_t(v);
-        }
-        else if (word == "style")
-        {
-            std::string t = in.Word("a style");
-            int s = 0;
-            while (s < kStyleCount && t != kStyleNames[s])
-                ++s;
-            if (s == kStyleCount)
-            {
-                char* end = nullptr;
-                long n = std::strtol(t.c_str(), &end, 10);
-                if (t.empty() || *end != 0 || n < 0 || n >= kStyleCount)
-                {
-                    in.Fail("\"" + t + "\" is not a style (a name or 0..33)");
-                    return false;
-                }
-                s = int(n);
-            }
-            a.style = int8_t(s);
-        }
-        else if (word == "swap")
-            a.outSide = 1;
-        else if (word == "out")
-        {
-            if (in.Side(v))
-                a.outSide = int8_t(v);
-        }
-        else if (word == "in")
-        {
-            if (in.Side(v))
-                a.inSide = int8_t(v);
-        }
-        else if (word == "outside")
-        {
-            if (in.Int("outside", -128, 127, v))
-                a.outSide = int8_t(v);
-        }
-        else if (word == "inside")
-        {
-            if (in.Int("inside", -128, 127, v))
-                a.inSide = int8_t(v);
-        }
-        else if (word == "kind")
-        {
-            if (in.Int("a kind", 0, 255, v))
-                a.kind = uint8_t(v);
-        }
-        else if (word == "size")
-        {
-            int w = 0, h = 0;
-            if (in.Int("w", -128, 127, w) && in.Int("h", -128, 127, h))
-            {
-                a.w = int8_t(w);
-                a.h = int8_t(h);
-            }
-        }
-        else if (word == "at")
-        {
-            int x = 0, y = 0, w = 0, h = 0;
-            if (in.Int("x", -128, 127, x) && in.Int("y", -128, 127, y) && in.Int("w", -128, 127, w) &&
-                in.Int("h", -128, 127, h))
-                SetRect(a, x, y, w, h);
-        }
-        else
-            in.Fail("\"" + word + "\" is not an option (to, label, partner, style, swap, out, in, "
-                    "outside, inside, kind, size, at)");
+        else if (!rule->parse(in, a, state))
+            return false;
     }
     return !in.failed;
 }
@@ -715,16 +689,28 @@ bool ParseWorldText(const std::string& text, const std::string& fileName, WorldS
 // ---------------------------------------------------------------------------
 // Design rules
 
-static void CheckCellDesign(const WorldSource& world, int cell, std::vector<std::string>& errors)
+// One cell under the design rules: what each rule reads and where it reports.
+struct CellCheck
 {
-    const AreaDef& area = world.areas[size_t(cell)];
-    int n = world.size;
-    int row = cell / n, column = cell % n;
-    auto where = [&](int e) {
+    const WorldSource& world;
+    int cell;
+    const AreaDef& area;
+    std::vector<std::string>& errors;
+
+    std::string where(int e) const
+    {
         const std::string& w = world.entryWhere[size_t(cell * kAreaEntryCount + e)];
         return Describe(w.empty() ? world.cellWhere[size_t(cell)] : w, cell, e);
-    };
+    }
+};
 
+// Every entry of its kind, in its place and size; at least two roads.
+static void CheckEntryKinds(const CellCheck& check)
+{
+    const AreaDef& area = check.area;
+    std::vector<std::string>& errors = check.errors;
+    const WorldSource& world = check.world;
+    const int cell = check.cell;
     int roads = 0;
     for (int e = 0; e < kAreaEntryCount; ++e)
     {
@@ -732,26 +718,26 @@ static void CheckCellDesign(const WorldSource& world, int cell, std::vector<std:
         if (a.kind == 0)
         {
             if (!world.entryWhere[size_t(cell * kAreaEntryCount + e)].empty())
-                errors.push_back(where(e) + "an empty entry has no place in a designed world");
+                errors.push_back(check.where(e) + "an empty entry has no place in a designed world");
             continue;
         }
         bool road = e < kRoadSlotCount;
         if (road)
             ++roads;
         if (road && a.kind != 1 && a.kind != 3)
-            errors.push_back(where(e) + "a road is an edge road (kind 1) or a building (kind 3), not kind " +
+            errors.push_back(check.where(e) + "a road is an edge road (kind 1) or a building (kind 3), not kind " +
                              std::to_string(a.kind));
         if (!road && a.kind != 6)
-            errors.push_back(where(e) + "an object is kind 6, not kind " + std::to_string(a.kind));
+            errors.push_back(check.where(e) + "an object is kind 6, not kind " + std::to_string(a.kind));
         if (IsBuilding(a))
         {
             if (a.w < 1 || a.h < 1 || a.x < 0 || a.y < 0 || a.x + a.w > kGridColumns ||
                 a.y + a.h > kGridRows)
-                errors.push_back(where(e) + "its rectangle must lie inside the 16 x 10 grid");
+                errors.push_back(check.where(e) + "its rectangle must lie inside the 16 x 10 grid");
             if (road && (a.outSide < 0 || a.outSide > 3 || a.inSide < 0 || a.inSide > 3))
-                errors.push_back(where(e) + "a building's lanes leave by a side 0..3");
+                errors.push_back(check.where(e) + "a building's lanes leave by a side 0..3");
             if (!road && (a.outSide != 0 || a.inSide != 0))
-                errors.push_back(where(e) + "an object has no lane sides");
+                errors.push_back(check.where(e) + "an object has no lane sides");
         }
         else if (road)
         {
@@ -763,51 +749,64 @@ static void CheckCellDesign(const WorldSource& world, int cell, std::vector<std:
             int w = corner ? 1 : (p == kTopEdge || p == kBottomEdge) ? 2 : 1;
             int h = corner ? 1 : (p == kLeftEdge || p == kRightEdge) ? 2 : 1;
             if (!inRange || a.w != w || a.h != h)
-                errors.push_back(where(e) + "an edge road stands at column 1..14 of the top or bottom "
+                errors.push_back(check.where(e) + "an edge road stands at column 1..14 of the top or bottom "
                                             "edge or at row 1..8 of a side, with its standard size");
             if (a.outSide != 0 && a.outSide != 1)
-                errors.push_back(where(e) + "an edge road's lanes are normal or swapped, nothing else");
+                errors.push_back(check.where(e) + "an edge road's lanes are normal or swapped, nothing else");
         }
         if (!road)
         {
             for (int j = 0; j < kRoadSlotCount; ++j)
                 if (a.share[j] != 0)
                 {
-                    errors.push_back(where(e) + "an object sends no traffic");
+                    errors.push_back(check.where(e) + "an object sends no traffic");
                     break;
                 }
             if (a.partner != kNoPartner || a.label != 0)
-                errors.push_back(where(e) + "an object has neither partner nor label");
+                errors.push_back(check.where(e) + "an object has neither partner nor label");
         }
     }
     if (roads < 2)
         errors.push_back(Describe(world.cellWhere[size_t(cell)], cell, -1) +
                          "a level needs at least two roads");
+}
 
-    // Traffic: nothing toward itself or toward absent roads, at most 100 percent
-    // out of a road and into a road, and no road without any traffic.
+// Traffic: nothing toward itself or toward absent roads, at most 100 percent
+// out of a road and into a road, and no road without any traffic.
+static void CheckTraffic(const CellCheck& check)
+{
+    const AreaDef& area = check.area;
+    std::vector<std::string>& errors = check.errors;
     for (int k = 0; k < kRoadSlotCount; ++k)
     {
         const AreaEntry& a = EntryOf(area, k);
         if (a.kind == 0)
             continue;
         if (a.share[k] != 0)
-            errors.push_back(where(k) + "a road sends no traffic to itself");
+            errors.push_back(check.where(k) + "a road sends no traffic to itself");
         for (int j = 0; j < kRoadSlotCount; ++j)
             if (a.share[j] != 0 && EntryOf(area, j).kind == 0)
-                errors.push_back(where(k) + "traffic toward road " + std::to_string(j) +
+                errors.push_back(check.where(k) + "traffic toward road " + std::to_string(j) +
                                  ", which this cell does not have");
         int out = ShareRowSum(area, k), in = ShareColumnSum(area, k);
         if (out > 100)
-            errors.push_back(where(k) + "sends " + std::to_string(out) + " percent, more than 100");
+            errors.push_back(check.where(k) + "sends " + std::to_string(out) + " percent, more than 100");
         if (in > 100)
-            errors.push_back(where(k) + "receives " + std::to_string(in) + " percent, more than 100");
+            errors.push_back(check.where(k) + "receives " + std::to_string(in) + " percent, more than 100");
         if (out == 0 && in == 0)
-            errors.push_back(where(k) + "carries no traffic at all");
+            errors.push_back(check.where(k) + "carries no traffic at all");
     }
+}
 
-    // Twins across the border: mirrored place, same lanes, pointing at each other,
-    // and the traffic one side sends is the traffic the other side receives.
+// Twins across the border: mirrored place, same lanes, pointing at each other,
+// and the traffic one side sends is the traffic the other side receives.
+static void CheckTwins(const CellCheck& check)
+{
+    const AreaDef& area = check.area;
+    std::vector<std::string>& errors = check.errors;
+    const WorldSource& world = check.world;
+    const int n = world.size;
+    const int row = check.cell / n, column = check.cell % n;
     for (int k = 0; k < kRoadSlotCount; ++k)
     {
         const AreaEntry& a = EntryOf(area, k);
@@ -816,7 +815,7 @@ static void CheckCellDesign(const WorldSource& world, int cell, std::vector<std:
         if (IsBuilding(a))
         {
             if (a.partner != kNoPartner)
-                errors.push_back(where(k) + "a building continues into no other cell; partner must be none");
+                errors.push_back(check.where(k) + "a building continues into no other cell; partner must be none");
             continue;
         }
         Place p = PlaceOf(a.x, a.y);
@@ -826,13 +825,13 @@ static void CheckCellDesign(const WorldSource& world, int cell, std::vector<std:
         if (nRow < 0 || nRow >= n || nColumn < 0 || nColumn >= n)
         {
             if (a.partner != kNoPartner)
-                errors.push_back(where(k) + "leaves the world; partner must be none");
+                errors.push_back(check.where(k) + "leaves the world; partner must be none");
             continue;
         }
         int nCell = nRow * n + nColumn;
         if (a.partner == kNoPartner)
         {
-            errors.push_back(where(k) + "needs its twin in cell " + std::to_string(nCell) + " (partner)");
+            errors.push_back(check.where(k) + "needs its twin in cell " + std::to_string(nCell) + " (partner)");
             continue;
         }
         const AreaDef& other = world.areas[size_t(nCell)];
@@ -840,30 +839,35 @@ static void CheckCellDesign(const WorldSource& world, int cell, std::vector<std:
         std::string twin = "its twin, road " + std::to_string(a.partner) + " of cell " + std::to_string(nCell);
         if (b.kind == 0 || IsBuilding(b) || PlaceOf(b.x, b.y) != kPlaceInfo[p].mirror)
         {
-            errors.push_back(where(k) + twin + ", must be an edge road on the facing border");
+            errors.push_back(check.where(k) + twin + ", must be an edge road on the facing border");
             continue;
         }
         bool horizontal = p == kTopEdge || p == kBottomEdge;
         bool vertical = p == kLeftEdge || p == kRightEdge;
         if ((horizontal && a.x != b.x) || (vertical && a.y != b.y))
-            errors.push_back(where(k) + twin + ", stands at " + (horizontal ? "column " : "row ") +
+            errors.push_back(check.where(k) + twin + ", stands at " + (horizontal ? "column " : "row ") +
                              std::to_string(horizontal ? b.x : b.y) + ", not " +
                              std::to_string(horizontal ? a.x : a.y));
         if (b.partner != k)
-            errors.push_back(where(k) + twin + ", names road " +
+            errors.push_back(check.where(k) + twin + ", names road " +
                              (b.partner == kNoPartner ? std::string("none") : std::to_string(b.partner)) +
                              " as its partner, not " + std::to_string(k));
         if (a.outSide != b.outSide)
-            errors.push_back(where(k) + twin + ", swaps its lanes differently");
+            errors.push_back(check.where(k) + twin + ", swaps its lanes differently");
         int out = ShareRowSum(area, k), in = ShareColumnSum(area, k);
         int twinOut = ShareRowSum(other, a.partner), twinIn = ShareColumnSum(other, a.partner);
         if (out != twinIn || in != twinOut)
-            errors.push_back(where(k) + "traffic does not balance with " + twin + ": here " +
+            errors.push_back(check.where(k) + "traffic does not balance with " + twin + ": here " +
                              std::to_string(out) + " in, " + std::to_string(in) + " out; there " +
                              std::to_string(twinIn) + " arriving, " + std::to_string(twinOut) + " leaving");
     }
+}
 
-    // Road ends keep a square apart from each other and from every lot.
+// Road ends keep a square apart from each other and from every lot.
+static void CheckSpacing(const CellCheck& check)
+{
+    const AreaDef& area = check.area;
+    std::vector<std::string>& errors = check.errors;
     for (int k = 0; k < kRoadSlotCount; ++k)
     {
         const AreaEntry& a = EntryOf(area, k);
@@ -880,22 +884,27 @@ static void CheckCellDesign(const WorldSource& world, int cell, std::vector<std:
             if (e == k || b.kind == 0 || (IsRoadEdgeKind(b) && e < k))
                 continue;
             if (Overlap(padded, RectOf(b, e)))
-                errors.push_back(where(k) + "stands too close to entry " + std::to_string(e));
+                errors.push_back(check.where(k) + "stands too close to entry " + std::to_string(e));
         }
     }
+}
 
-    // Lots and lanes: no lot on another (water may run into water), none under the
-    // toolbar, and every lane's meeting point clear of lots and inside the level.
+// Lots and lanes: no lot on another (water may run into water), none under the
+// toolbar, and every lane's meeting point clear of lots and inside the level.
+static void CheckLotsAndLanes(const CellCheck& check)
+{
+    const AreaDef& area = check.area;
+    std::vector<std::string>& errors = check.errors;
     std::vector<Rect> lots = LotsOf(area);
     Rect bar = ToolbarOf(area);
     for (size_t i = 0; i < lots.size(); ++i)
     {
         if (Overlap(lots[i], bar))
-            errors.push_back(where(lots[i].entry) + "lies under the toolbar's place (x " +
+            errors.push_back(check.where(lots[i].entry) + "lies under the toolbar's place (x " +
                              std::to_string(bar.x) + ")");
         for (size_t j = i + 1; j < lots.size(); ++j)
             if (Overlap(lots[i], lots[j]) && !(lots[i].style == 0 && lots[j].style == 0))
-                errors.push_back(where(lots[j].entry) + "overlaps entry " + std::to_string(lots[i].entry));
+                errors.push_back(check.where(lots[j].entry) + "overlaps entry " + std::to_string(lots[i].entry));
     }
     for (int k = 0; k < kRoadSlotCount; ++k)
     {
@@ -906,17 +915,27 @@ static void CheckCellDesign(const WorldSource& world, int cell, std::vector<std:
         {
             if (pt.x < kLaneClearance || pt.x > kLevelWidth - kLaneClearance || pt.y < kLaneClearance ||
                 pt.y > kLevelHeight - kLaneClearance)
-                errors.push_back(where(k) + "a lane leaves the level at (" + std::to_string(int(pt.x)) +
+                errors.push_back(check.where(k) + "a lane leaves the level at (" + std::to_string(int(pt.x)) +
                                  ", " + std::to_string(int(pt.y)) + ")");
             for (const Rect& r : lots)
                 if (r.entry != k && InsideRect(pt, r, kLaneClearance))
-                    errors.push_back(where(k) + "a lane at (" + std::to_string(int(pt.x)) + ", " +
+                    errors.push_back(check.where(k) + "a lane at (" + std::to_string(int(pt.x)) + ", " +
                                      std::to_string(int(pt.y)) + ") runs into entry " +
                                      std::to_string(r.entry));
             if (InsideRect(pt, bar, kLaneClearance))
-                errors.push_back(where(k) + "a lane runs into the toolbar's place");
+                errors.push_back(check.where(k) + "a lane runs into the toolbar's place");
         }
     }
+}
+
+static void CheckCellDesign(const WorldSource& world, int cell, std::vector<std::string>& errors)
+{
+    const CellCheck check{world, cell, world.areas[size_t(cell)], errors};
+    CheckEntryKinds(check);
+    CheckTraffic(check);
+    CheckTwins(check);
+    CheckSpacing(check);
+    CheckLotsAndLanes(check);
 }
 
 // Whether every road end can reach every other over free ground: grid squares
@@ -934,7 +953,7 @@ static void CheckReachable(const WorldSource& world, int cell, std::vector<std::
     lots.push_back(ToolbarOf(area));
     for (const Rect& r : lots)
     {
-        bool bridgeable = r.entry >= 0 && (r.style == 0 || r.style == 30);
+        bool bridgeable = r.entry >= 0 && IsBridgeableStyle(r.style);
         if (bridgeable && ramps)
             continue;
         for (int c = 0; c < kGridColumns; ++c)
@@ -1026,9 +1045,9 @@ bool CheckWorldDesign(const WorldSource& world, std::vector<std::string>& errors
                              std::to_string(sign.lot) + " is the map's sign and must have style " +
                              kStyleNames[sign.style]);
     }
-    const AreaEntry& forced = EntryOf(world.areas[size_t(kForcedCell)], kForcedEntry);
+    const AreaEntry& forced = EntryOf(world.areas[size_t(kForcedStyleCell)], kForcedStyleEntry);
     if (forced.kind == 0 || forced.style != kForcedStyle)
-        errors.push_back(Describe(world.cellWhere[size_t(kForcedCell)], kForcedCell, kForcedEntry) +
+        errors.push_back(Describe(world.cellWhere[size_t(kForcedStyleCell)], kForcedStyleCell, kForcedStyleEntry) +
                          "must be present with style studio, which the game forces on it");
     return errors.size() == before;
 }

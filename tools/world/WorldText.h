@@ -8,7 +8,6 @@
 
 #include "game/AreaDef.h"
 
-const int kWorldSide = 9;  // the game names fixed cells of a 9 x 9 world
 
 // A parsed world with, for every cell and entry, the source place it came from
 // ("file:line"), so that every complaint can name it.

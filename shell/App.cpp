@@ -8,16 +8,22 @@
 #include "platform/Clock.h"
 #include "platform/Memory.h"
 #include "game/GameTables.h"
+#include "game/screens/PictureViewer.h"
+#include "game/screens/WorldEditor.h"
 #include "game/screens/WorldMap.h"
 #include "render/Batch.h"
 #include "render/Font.h"
+#include "render/Screenshot.h"
 #include "render/Texture.h"
 #include "shell/Config.h"
 #include "shell/Input.h"
 #include "shell/Paths.h"
+#include "shell/ScreenManager.h"
 #include "shell/Utils.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
+
+const int kScreenshotKey = 'p';  // with Ctrl
 
 int virtualWidth = kDesignWidth;
 int virtualHeight = kDesignHeight;
@@ -109,7 +115,11 @@ void RunOneFrame()
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
+    // Noted before AppFrame clears the frame's keys; taken once the frame is drawn.
+    bool screenshotRequested = input.keyPressed[kScreenshotKey] && input.ctrlPressed;
     AppFrame();
+    if (screenshotRequested)
+        SaveScreenshot();
     SDL_GL_SwapWindow(window);
     if (fullscreenToggleRequested) {
         fullscreenToggleRequested = false;
@@ -131,13 +141,15 @@ void RunFrameLoop()
 
 void AppStop()
 {
+    if (worldMap)
+        worldMap->ReturnToMap();
     FreeAllTextures();
-    // Until a screen manager exists to delete it, the font is deleted here.
-    delete font;
-    font = nullptr;
-    UnloadBass();
-    free(sampleHandles);
-    sampleHandles = nullptr;
+    AppShutdown();
+    // Kept for the whole run; the run ends here.
+    delete worldEditor;
+    worldEditor = nullptr;
+    delete pictureViewer;
+    pictureViewer = nullptr;
     SDL_GL_DeleteContext(glContext);
     glContext = nullptr;
     SDL_DestroyWindow(window);
@@ -148,20 +160,17 @@ void AppStop()
 void AppInit()
 {
     randomState = PlatformClockMs();
-    sampleHandles = (uint32_t*)calloc(kSampleHandleCount, sizeof(uint32_t));
+    AllocateSampleHandles();
     LoadBass();
-    // Until the screen manager exists, its creation's sound step runs here.
-    LoadSoundEffects();
+    screenManager = new ScreenManager();
 }
 
 void AppShutdown()
 {
-    // Until a screen manager exists to delete it, the font is deleted here.
-    delete font;
-    font = nullptr;
+    delete screenManager;
+    screenManager = nullptr;
     UnloadBass();
-    free(sampleHandles);
-    sampleHandles = nullptr;
+    FreeSampleHandles();
 }
 
 void LoadResources()
@@ -172,9 +181,17 @@ void LoadResources()
     if (!font)
         font = new Font(GetTexture("n64_0"));
     font->texture = GetTexture("n64_0");
-    // The world map, world editor and picture viewer are built here once they exist.
-    if (!worldMap)
-        InitGameTables();
+    if (worldMap || !screenManager)
+        return;
+    InitGameTables();
+    worldMap = new WorldMap();
+    // A rebuild replaces the editor and the viewer of the previous screens.
+    delete worldEditor;
+    worldEditor = new WorldEditor();
+    delete pictureViewer;
+    pictureViewer = new PictureViewer();
+    screenManager->current = worldMap;
+    screenManager->next = worldMap;
 }
 
 void ComputeMargins()
@@ -183,13 +200,16 @@ void ComputeMargins()
     marginX = 0;
     marginY = 0;
     if (aspect > designAspect)
-        marginX = (int)((640.0f * aspect - 960.0f) * 0.5f);
+        marginX = (int)(((float)kDesignHeight * aspect - (float)kDesignWidth) * 0.5f);
     else if (aspect < designAspect)
-        marginY = (int)((960.0f / aspect - 640.0f) * 0.5f);
+        marginY = (int)(((float)kDesignWidth / aspect - (float)kDesignHeight) * 0.5f);
 }
 
 void RebuildAfterResize(int width, int height)
 {
+    // The open level is saved before its world goes.
+    if (worldMap)
+        worldMap->ReturnToMap();
     screenWidth = width;
     screenHeight = height;
     ComputeMargins();
@@ -202,13 +222,12 @@ void RebuildAfterResize(int width, int height)
     LoadResources();
 }
 
-void RunScreens()
+void AppFrame()
 {
-    // Until there are screens to run, every frame is a cleared one.
-    ResetBatchState();
-    SetVirtualProjection();
-    ClearScreen(MakeColour(24, 30, 38));
-    FlushBatch();
+    MapPointersToDesign();
+    if (screenManager)
+        screenManager->RunFrame();
+    ClearFrameEdges();
 }
 
 SDL_Window* AppWindow()

@@ -36,7 +36,8 @@ void LoadResources();
 void ComputeMargins();
 void RebuildAfterResize(int width, int height);
 
-// The frame's screens (AppFrame's second step).
-void RunScreens();
+// One frame: pointers into design units, the screen manager's frame, then the
+// frame's input edges cleared.
+void AppFrame();
 
 SDL_Window* AppWindow();

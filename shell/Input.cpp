@@ -167,15 +167,18 @@ void MapPointersToDesign()
     }
 }
 
-void AppFrame()
+void ClearPressEdges()
 {
-    MapPointersToDesign();
-    RunScreens();
     for (int slot = 0; slot < kPointerSlots; slot++) {
         input.pointerPressed[slot] = 0;
         input.pointerReleased[slot] = 0;
     }
     memset(input.keyPressed, 0, sizeof(input.keyPressed));
+}
+
+void ClearFrameEdges()
+{
+    ClearPressEdges();
     input.ctrlPressed = 0;
     input.confirmPressed = 0;
 }

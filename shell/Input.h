@@ -34,8 +34,11 @@ extern InputState input;
 // One event into the state; a size change runs the whole rebuild inside this call.
 void HandleEvent(const SDL_Event& event);
 
-// One frame: pointers into design units, the screens, then the frame's edges cleared.
-void AppFrame();
-
-// The first of AppFrame's steps, on its own for callers that map without running a frame.
+// Window pixels into design units, with the margins in force.
 void MapPointersToDesign();
+
+// The frame's presses forgotten: both pointers' press and release edges and every
+// keyPressed slot (the updates of a fast frame after the first see none).
+void ClearPressEdges();
+// Everything that lasts one frame: the presses, ctrlPressed and confirmPressed.
+void ClearFrameEdges();

@@ -1,6 +1,7 @@
 #include "sound/SoundEffects.h"
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -28,6 +29,18 @@ uint32_t* sampleHandles = nullptr;
 
 // One effect's samples at a time; kept out of the stack (512 KB).
 static int16_t synthBuffer[kSynthMaxSamples];
+
+void AllocateSampleHandles()
+{
+    FreeSampleHandles();
+    sampleHandles = (uint32_t*)calloc(kSampleHandleCount, sizeof(uint32_t));
+}
+
+void FreeSampleHandles()
+{
+    free(sampleHandles);
+    sampleHandles = nullptr;
+}
 
 void LoadSoundEffects()
 {

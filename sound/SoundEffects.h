@@ -22,8 +22,13 @@ struct SoundEffect {
 // In id order, which is also the order of synthesis.
 extern const SoundEffect SoundTable[kSoundCount];
 
-// The library's sample per SoundId, 0 = none; allocated by AppInit.
+// The library's sample per SoundId, 0 = none; between AllocateSampleHandles
+// and FreeSampleHandles.
 extern uint32_t* sampleHandles;
+
+// A fresh table of kSampleHandleCount handles, all 0 (a table left over is freed first).
+void AllocateSampleHandles();
+void FreeSampleHandles();
 
 // Synthesizes every effect and hands it to the library; nothing when it is not loaded.
 void LoadSoundEffects();

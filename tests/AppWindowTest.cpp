@@ -88,6 +88,7 @@ TEST_F(AppWindowTest, AltReturnTogglesFullScreenAndBack)
 
 TEST_F(AppWindowTest, ResizeRebuildsWithNewMargins)
 {
+    const int savedWidth = screenWidth, savedHeight = screenHeight;
     SDL_Event event = {};
     event.type = SDL_WINDOWEVENT;
     event.window.windowID = SDL_GetWindowID(AppWindow());
@@ -101,6 +102,8 @@ TEST_F(AppWindowTest, ResizeRebuildsWithNewMargins)
     EXPECT_EQ(marginX, 88);
     EXPECT_EQ(marginY, 0);
     RunOneFrame(); // the rebuilt program keeps running
+    // Later tests expect the window the suite opened.
+    RebuildAfterResize(savedWidth, savedHeight);
 }
 
 // The shared pages, loaded in order with nearest filtering, the font on its page

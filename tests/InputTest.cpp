@@ -63,17 +63,17 @@ SDL_Event Window(uint8_t what)
 // Ends the frame the way AppFrame does, without running any screens.
 void EndFrame()
 {
-    for (int slot = 0; slot < kPointerSlots; slot++)
-        input.pointerPressed[slot] = input.pointerReleased[slot] = 0;
-    memset(input.keyPressed, 0, sizeof(input.keyPressed));
-    input.ctrlPressed = 0;
-    input.confirmPressed = 0;
+    ClearFrameEdges();
 }
 
 class InputTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        savedSize[0] = screenWidth;
+        savedSize[1] = screenHeight;
+        savedSize[2] = marginX;
+        savedSize[3] = marginY;
         input = InputState();
         quitRequested = false;
         fullscreenToggleRequested = false;
@@ -85,7 +85,14 @@ protected:
     {
         quitRequested = false;
         fullscreenToggleRequested = false;
+        input = InputState();
+        screenWidth = savedSize[0];
+        screenHeight = savedSize[1];
+        marginX = savedSize[2];
+        marginY = savedSize[3];
     }
+
+    int savedSize[4] = {};
 };
 
 } // namespace

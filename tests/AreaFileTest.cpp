@@ -75,17 +75,17 @@ protected:
 
 TEST_F(AreaFileTest, MissingFileOrOtherVersionGiveNothingSilently)
 {
-    WorldMap missing;
+    WorldMap missing{LayoutOnly{}};
     EXPECT_FALSE(missing.LoadAreas());
     ExpectUntouched(missing, "missing");
 
     WriteFile(nullptr, 2);
-    WorldMap version2;
+    WorldMap version2{LayoutOnly{}};
     EXPECT_FALSE(version2.LoadAreas());
     ExpectUntouched(version2, "version 2");
 
     program.Write("data/areas.bin", "");
-    WorldMap empty;
+    WorldMap empty{LayoutOnly{}};
     EXPECT_FALSE(empty.LoadAreas());
     EXPECT_EQ(debug.text, "");
 }
@@ -97,7 +97,7 @@ TEST_F(AreaFileTest, ReadsTheTableAndForcesStyle33ThenWritesItBack)
         // Rectangles reaching out of the grid come from the editor and stay.
         cells[12].entries[9] = AreaBuilder().Object(9, 14, 8, 4, 3, 7).def.entries[9];
     });
-    WorldMap map;
+    WorldMap map{LayoutOnly{}};
     ASSERT_TRUE(map.LoadAreas());
     EXPECT_EQ(map.size, 9);
     EXPECT_EQ(map.cellCount, 81);
@@ -135,7 +135,7 @@ TEST_F(AreaFileTest, DamagedLayoutsAreRejectedWithAReason)
     for (const Case& c : cases) {
         WriteFile(c.edit, 1, c.side, c.cells);
         debug.text.clear();
-        WorldMap map;
+        WorldMap map{LayoutOnly{}};
         EXPECT_FALSE(map.LoadAreas()) << c.name;
         ExpectUntouched(map, c.name);
         EXPECT_NE(debug.text.find(c.reason), std::string::npos) << c.name << ": " << debug.text;
@@ -151,6 +151,6 @@ TEST_F(AreaFileTest, SoundEntriesPass)
         c[3].entries[5].label = 7;                                    // absent entries are not read
         c[4].entries[1].outSide = 1;
     });
-    WorldMap map;
+    WorldMap map{LayoutOnly{}};
     EXPECT_TRUE(map.LoadAreas()) << debug.text;
 }

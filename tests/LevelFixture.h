@@ -33,7 +33,7 @@ protected:
     // A level of one empty cell, for graph tests that lay their own nodes.
     Level& BuildEmpty(int cell = 40) { return Build(AreaDef{}, cell); }
 
-    WorldMap map;
+    WorldMap map{LayoutOnly{}};
     WorldMap* savedMap = nullptr;
     std::vector<std::unique_ptr<AreaDef>> areas;
     std::vector<std::unique_ptr<Level>> levels;

@@ -101,7 +101,7 @@ public:
     Level& operator[](int cell) { return *map.levels[cell]; }
 
     static const int kSide = 9;
-    WorldMap map;
+    WorldMap map{LayoutOnly{}};
     WorldMap* saved = nullptr;
 };
 

@@ -68,7 +68,7 @@ static bool BorderOf(const AreaEntry& e, Border& border)
 
 TEST_F(WorldLayoutTest, TheGameLoadsTheShippedWorldAsBuilt)
 {
-    WorldMap map;
+    WorldMap map{LayoutOnly{}};
     ASSERT_TRUE(map.LoadAreas()) << debug.text;
     EXPECT_EQ(debug.text, "");
     ASSERT_EQ(map.size, 9);
@@ -252,7 +252,7 @@ protected:
     }
     bool Present(int cell, int k) const { return map.areas[cell].entries[k].kind != 0; }
 
-    WorldMap map;
+    WorldMap map{LayoutOnly{}};
     WorldMap* savedMap = nullptr;
     std::vector<std::unique_ptr<Level>> levels;
 };

@@ -12,7 +12,7 @@ const int kRows = 40;
 const float kSpacing = 18.0f;  // design units between neighbouring nodes
 
 struct GraphLevel {
-    WorldMap map;
+    WorldMap map{LayoutOnly{}};
     AreaDef area = {};
     std::unique_ptr<Level> level;
 

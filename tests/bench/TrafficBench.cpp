@@ -48,7 +48,7 @@ struct OpenLevel {
 // road k to road k + 3 along the serpentine on layer k.
 void BuildSerpentines(OpenLevel& open)
 {
-    open.map = std::make_unique<WorldMap>();
+    open.map = std::make_unique<WorldMap>(LayoutOnly{});
     worldMap = open.map.get();
     InitGameTables();
     open.area = std::make_unique<AreaDef>();

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     saveDir = argv[1];
     if (saveDir.back() != '/')
         saveDir += '/';
-    WorldMap map;
+    WorldMap map{LayoutOnly{}};
     worldMap = &map;
     InitGameTables();
     const AreaDef area = RoundTripArea();

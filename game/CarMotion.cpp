@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/Math.h"
 #include "game/CarPool.h"
 #include "game/Level.h"
 #include "game/Traffic.h"
@@ -13,7 +14,6 @@ namespace {
 
 // Steering rate, radians per tick (3°).
 const float kSteerStep = 0.05235988f;
-const float kPi = 3.14159265f;
 const float kTwoPi = 6.2831853f;
 // Braking demands gentler than this (design units per tick²) are ignored.
 const float kBrakeThreshold = -0.005f;
@@ -123,7 +123,7 @@ void Drive(Level& level, int c)
             }
         }
         r -= car.distToNext;
-        car.pos = NodePos(level, n);
+        car.pos = NodePos(level.nodes[n]);
         car.pathIndex += 1;
         car.lastNode = n;
         car.ticksOnLink = 0;

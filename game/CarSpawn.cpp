@@ -117,7 +117,7 @@ Car* Level::SpawnCar(int from, int to, bool fromNeighbour)
         }
     }
 
-    car.pos = NodePos(*this, route[s - 1]);
+    car.pos = NodePos(nodes[route[s - 1]]);
     AimAtNode(*this, car, route[s]);
     car.heading = std::atan2(car.dir.y, car.dir.x);
     car.targetHeading = car.heading;

@@ -35,6 +35,11 @@ struct RoadNode {
     std::vector<RoadLink> links;  // links[0] is the main continuation
 };
 
+inline Vec2 NodePos(const RoadNode& n)
+{
+    return Vec2{n.x, n.y};
+}
+
 struct RoadEnd {
     int inNode = -1;               // first node of lane 0, where this road's cars start
     int outNode = -1;              // last node of lane 1, where cars bound here leave
@@ -140,6 +145,9 @@ public:
     void DrawCars(int layer, float scale);
     void DrawHighwaySigns();
     void DrawHud();
+    // Where a lot's building sprite is tiled: the sprites' top-left corners, and
+    // their scale as the return value (0 when the lot gets none).
+    static float LotTiles(const Lot& lot, int spriteWidth, int cw, int ch, std::vector<Vec2>& corners);
 
     int index = 0;           // world cell; names the save file
     int layoutSum = 0;       // fingerprint of the layout, kept in the save file

@@ -1,5 +1,6 @@
 #include "game/LevelLayout.h"
 
+#include "base/Math.h"
 #include "game/Direction.h"
 
 namespace {
@@ -15,16 +16,6 @@ const int kToolbarCells = 4;
 Vec2 RightOf(Vec2 d, float amount)
 {
     return Vec2{-d.y * amount, d.x * amount};
-}
-
-Vec2 Add(Vec2 a, Vec2 b)
-{
-    return Vec2{a.x + b.x, a.y + b.y};
-}
-
-Vec2 Sub(Vec2 a, Vec2 b)
-{
-    return Vec2{a.x - b.x, a.y - b.y};
 }
 
 // Lane 0 from the outer point to the inner one, lane 1 back; each moved to its

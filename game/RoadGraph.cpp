@@ -25,11 +25,6 @@ struct Crossing {
     Vec2 at;
 };
 
-static Vec2 NodePos(const RoadNode& n)
-{
-    return Vec2{n.x, n.y};
-}
-
 static float Length(Vec2 d)
 {
     return std::sqrt(d.x * d.x + d.y * d.y);

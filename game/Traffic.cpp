@@ -91,15 +91,9 @@ int PositiveMod(int a, int n)
     return m < 0 ? m + n : m;
 }
 
-Vec2 NodePos(const Level& level, int node)
-{
-    const RoadNode& n = level.nodes[node];
-    return Vec2{n.x, n.y};
-}
-
 void AimAtNode(const Level& level, Car& car, int node)
 {
-    Vec2 target = NodePos(level, node);
+    Vec2 target = NodePos(level.nodes[node]);
     car.dir = UnitDirection(Vec2{target.x - car.pos.x, target.y - car.pos.y}, &car.distToNext);
 }
 

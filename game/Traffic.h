@@ -23,8 +23,6 @@ bool MotionPass(Level& level);
 int TrafficTick(int tick);
 // a mod n in 0..n-1, also for a negative a.
 int PositiveMod(int a, int n);
-// Where node n of the level stands.
-Vec2 NodePos(const Level& level, int node);
 // Points the car from where it stands at a node: Car::dir becomes the unit
 // direction and Car::distToNext the distance, both as at a spawn and at every
 // node reached. A node closer than float epsilon leaves the raw difference in

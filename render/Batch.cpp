@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "base/Math.h"
 #include "render/Texture.h"
 #include "shell/App.h"
 #include "shell/Input.h"
@@ -267,7 +268,7 @@ void FillDisc(int segments, float cx, float cy, float r, Colour colour)
 {
     if (segments <= 0)
         return;
-    const float step = 6.2831855f / (float)segments;
+    const float step = kTwoPi / (float)segments;
     for (int i = 0; i < segments; i++) {
         float a0 = (float)i * step;
         float a1 = (float)(i + 1) * step;

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/ByteStream.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
 #include "shell/Paths.h"
 
 static const char* const kFontFile = "n64.fnt";
-const size_t kBlockHeaderBytes = 5;  // u8 type, u32 size
 const size_t kCharRecordBytes = 20;
 const float kGlyphInset = 1e-6f;     // texture units; keeps a glyph from sampling its neighbour
 const float kYOffsetShift = 2.0f;    // pixels the file's yoffset is raised by
@@ -19,16 +19,6 @@ Font* font = nullptr;
 
 // Shared by every Printf: formatting is done on the main thread only.
 static char printfBuffer[kPrintfMaxChars + 1];
-
-static uint32_t ReadU32(const unsigned char* at)
-{
-    return (uint32_t)at[0] | ((uint32_t)at[1] << 8) | ((uint32_t)at[2] << 16) | ((uint32_t)at[3] << 24);
-}
-
-static int16_t ReadI16(const unsigned char* at)
-{
-    return (int16_t)(uint16_t)(at[0] | (at[1] << 8));
-}
 
 Font::Font(int textureIndex)
 {
@@ -57,32 +47,46 @@ void Font::ReadGlyphs(const unsigned char* bytes, size_t length)
     const Texture& page = TextureAt(texture);
     const float inverseWidth = 1.0f / (float)(int)page.width;
     const float inverseHeight = 1.0f / (float)(int)page.height;
-    uint64_t at = 4;  // past the signature
+    ByteReader in;
+    in.data = bytes;
+    in.size = length;
+    in.pos = 4;  // past the signature
+    uint8_t type = 0;
+    uint32_t blockSize = 0;
     for (int block = 0; block < 3; block++) {
-        if (at + kBlockHeaderBytes > length)
+        if (!in.U8(&type) || !in.U32(&blockSize) || blockSize > in.Left())
             return;
-        at += kBlockHeaderBytes + ReadU32(bytes + at + 1);
+        in.pos += blockSize;
     }
-    if (at + kBlockHeaderBytes > length)
+    if (!in.U8(&type) || !in.U32(&blockSize))
         return;
-    uint64_t records = ReadU32(bytes + at + 1) / kCharRecordBytes;
-    at += kBlockHeaderBytes;
-    uint64_t available = (length - at) / kCharRecordBytes;
+    uint64_t records = blockSize / kCharRecordBytes;
+    uint64_t available = in.Left() / kCharRecordBytes;
     if (records > available)
         records = available;
-    for (uint64_t i = 0; i < records; i++, at += kCharRecordBytes) {
-        const unsigned char* record = bytes + at;
-        uint32_t id = ReadU32(record);
+    for (uint64_t i = 0; i < records; i++) {
+        ByteReader record;
+        record.data = in.data + in.pos;
+        record.size = kCharRecordBytes;
+        in.pos += kCharRecordBytes;
+        uint32_t id = 0;
+        int16_t x = 0, y = 0, width = 0, height = 0, xOffset = 0, yOffset = 0, xAdvance = 0;
+        record.U32(&id);
+        record.I16(&x);
+        record.I16(&y);
+        record.I16(&width);
+        record.I16(&height);
+        record.I16(&xOffset);
+        record.I16(&yOffset);
+        record.I16(&xAdvance);
         if (id >= (uint32_t)kGlyphSlots)
             continue;
-        float x = ReadI16(record + 4);
-        float y = ReadI16(record + 6);
         Glyph* glyph = new Glyph();
-        glyph->width = ReadI16(record + 8);
-        glyph->height = ReadI16(record + 10);
-        glyph->xOffset = ReadI16(record + 12);
-        glyph->yOffset = ReadI16(record + 14) - kYOffsetShift;
-        glyph->advanceExtra = ReadI16(record + 16) - glyph->width;
+        glyph->width = width;
+        glyph->height = height;
+        glyph->xOffset = xOffset;
+        glyph->yOffset = yOffset - kYOffsetShift;
+        glyph->advanceExtra = xAdvance - glyph->width;
         glyph->u0 = x * inverseWidth + kGlyphInset;
         glyph->u1 = (x + glyph->width) * inverseWidth - kGlyphInset;
         glyph->v0 = y * inverseHeight + kGlyphInset;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ByteStream.h"
+#include "base/Math.h"
 #include "shell/Paths.h"
 #include "shell/Utils.h"
 
@@ -51,7 +53,6 @@ static const SfsField kSfsFields[] = {
 const int kSfsFirstVersion = 100;
 static const size_t kSfsSize[3] = {89, 101, 105};  // bytes of versions 100, 101, 102
 const float kDefaultSoundVol = 0.5f;                // files before version 102 carry no volume
-const float kPi = 3.14159265f;
 const float kNoiseScale = 3.0518044e-05f;           // 2 / 65535: noise runs -1..+1 inclusive
 
 uint32_t noiseState = 0;
@@ -108,10 +109,12 @@ bool SoundSynth::LoadSettings(const char* name)
 
 bool SoundSynth::LoadSettingsFrom(const uint8_t* bytes, size_t size)
 {
+    ByteReader in;
+    in.data = bytes;
+    in.size = bytes ? size : 0;
     int32_t version = 0;
-    if (!bytes || size < sizeof(version))
+    if (!in.I32(&version))
         return false;
-    memcpy(&version, bytes, sizeof(version));
     // Range first: a damaged version near INT32_MIN must not overflow the subtraction.
     if (version < kSfsFirstVersion || version > kSfsFirstVersion + 2)
         return false;
@@ -124,11 +127,14 @@ bool SoundSynth::LoadSettingsFrom(const uint8_t* bytes, size_t size)
         if (offset < 0)
             continue;
         uint8_t* target = (uint8_t*)&params + field.member;
-        if (field.kind == kFieldByte) {
-            bool on = bytes[offset] != 0;
+        in.pos = (size_t)offset;
+        uint8_t byte = 0;
+        uint32_t word = 0;
+        if (field.kind == kFieldByte && in.U8(&byte)) {
+            bool on = byte != 0;
             memcpy(target, &on, sizeof(on));
-        } else {
-            memcpy(target, bytes + offset, 4);
+        } else if (field.kind != kFieldByte && in.U32(&word)) {
+            memcpy(target, &word, sizeof(word));
         }
     }
     return true;

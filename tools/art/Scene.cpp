@@ -8,9 +8,10 @@
 #include <sstream>
 #include <vector>
 
+#include "base/Math.h"
 #include "shell/Utils.h"
 
-const float kDegrees = 3.14159265f / 180.0f;
+const float kDegrees = kPi / 180.0f;
 const int kLevelCellWidth = 60;   // design units of a level's grid cell
 const int kLevelCellHeight = 64;
 

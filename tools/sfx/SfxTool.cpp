@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/ByteStream.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundSynth.h"
 
@@ -130,29 +131,23 @@ static bool ReadSource(const char* path, std::vector<NamedEffect>& effects)
     return true;
 }
 
-static void PutBytes(std::vector<uint8_t>& out, const void* bytes, size_t size)
-{
-    const uint8_t* p = (const uint8_t*)bytes;
-    out.insert(out.end(), p, p + size);
-}
-
 // Version 102: every field, packed in file order after the version.
 static std::vector<uint8_t> EncodeSfs(const SynthParams& p)
 {
-    std::vector<uint8_t> out;
-    int32_t version = 102;
-    PutBytes(out, &version, 4);
-    PutBytes(out, &p.waveType, 4);
+    ByteWriter out;
+    out.I32(102);
+    out.I32(p.waveType);
     const float head[] = {p.soundVol, p.baseFreq, p.freqLimit, p.freqRamp, p.freqDramp, p.duty,
                           p.dutyRamp, p.vibStrength, p.vibSpeed, p.vibDelay, p.envAttack,
                           p.envSustain, p.envDecay, p.envPunch};
-    PutBytes(out, head, sizeof(head));
-    uint8_t filterOn = p.filterOn ? 1 : 0;
-    PutBytes(out, &filterOn, 1);
+    for (float v : head)
+        out.F32(v);
+    out.U8(p.filterOn ? 1 : 0);
     const float tail[] = {p.lpfResonance, p.lpfFreq, p.lpfRamp, p.hpfFreq, p.hpfRamp,
                           p.phaOffset, p.phaRamp, p.repeatSpeed, p.arpSpeed, p.arpMod};
-    PutBytes(out, tail, sizeof(tail));
-    return out;
+    for (float v : tail)
+        out.F32(v);
+    return out.bytes;
 }
 
 static bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
@@ -166,12 +161,6 @@ static bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
     return ok;
 }
 
-static void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back((uint8_t)(value >> (8 * i)));
-}
-
 static bool RenderWav(const NamedEffect& effect, const std::string& path)
 {
     static int16_t samples[kSynthMaxSamples];
@@ -182,23 +171,23 @@ static bool RenderWav(const NamedEffect& effect, const std::string& path)
     for (int i = 0; i < count; ++i)
         peak = abs(samples[i]) > peak ? abs(samples[i]) : peak;
     uint32_t dataBytes = (uint32_t)count * 2;
-    std::vector<uint8_t> wav;
-    PutBytes(wav, "RIFF", 4);
-    PutLe(wav, 36 + dataBytes, 4);
-    PutBytes(wav, "WAVEfmt ", 8);
-    PutLe(wav, 16, 4);
-    PutLe(wav, 1, 2);                // PCM
-    PutLe(wav, 1, 2);                // mono
-    PutLe(wav, kSampleRate, 4);
-    PutLe(wav, kSampleRate * 2, 4);  // bytes per second
-    PutLe(wav, 2, 2);                // bytes per frame
-    PutLe(wav, 16, 2);               // bits
-    PutBytes(wav, "data", 4);
-    PutLe(wav, dataBytes, 4);
-    PutBytes(wav, samples, dataBytes);
+    ByteWriter wav;
+    wav.Block("RIFF", 4);
+    wav.U32(36 + dataBytes);
+    wav.Block("WAVEfmt ", 8);
+    wav.U32(16);
+    wav.I16(1);                  // PCM
+    wav.I16(1);                  // mono
+    wav.U32(kSampleRate);
+    wav.U32(kSampleRate * 2);    // bytes per second
+    wav.I16(2);                  // bytes per frame
+    wav.I16(16);                 // bits
+    wav.Block("data", 4);
+    wav.U32(dataBytes);
+    wav.Block(samples, dataBytes);
     printf("%-12s %6d samples  %5.0f ms  peak %5d\n", effect.name.c_str(), count,
            count * 1000.0 / kSampleRate, peak);
-    return WriteFile(path, wav);
+    return WriteFile(path, wav.bytes);
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 // the loader's rules; parsing; the design rules; the file; the dump.
 #include "tools/world/WorldText.h"
 
+#include "base/ByteStream.h"
 #include "game/LevelLayout.h"
 
 #include <cstdio>
@@ -1055,40 +1056,32 @@ bool CheckWorldDesign(const WorldSource& world, std::vector<std::string>& errors
 // ---------------------------------------------------------------------------
 // The file
 
-static void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
-
 std::vector<uint8_t> EncodeAreasFile(const AreaDef* areas, int size)
 {
-    std::vector<uint8_t> out;
-    PutU32(out, areasFileVersion);
-    PutU32(out, uint32_t(size));
-    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(areas);
-    out.insert(out.end(), bytes, bytes + sizeof(AreaDef) * size_t(size * size));
-    return out;
+    ByteWriter out;
+    out.U32(areasFileVersion);
+    out.U32(uint32_t(size));
+    out.Block(areas, sizeof(AreaDef) * size_t(size * size));
+    return out.bytes;
 }
 
 bool DecodeAreasFile(const std::vector<uint8_t>& bytes, std::vector<AreaDef>& areas, int& size,
                      std::string& error)
 {
-    auto u32 = [&](size_t at) {
-        return uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-               uint32_t(bytes[at + 3]) << 24;
-    };
-    if (bytes.size() < 8)
+    ByteReader in;
+    in.data = bytes.data();
+    in.size = bytes.size();
+    uint32_t version = 0, side = 0;
+    if (!in.U32(&version) || !in.U32(&side))
     {
         error = "shorter than its header";
         return false;
     }
-    if (u32(0) != areasFileVersion)
+    if (version != areasFileVersion)
     {
-        error = "version " + std::to_string(u32(0)) + ", not 1";
+        error = "version " + std::to_string(version) + ", not 1";
         return false;
     }
-    uint32_t side = u32(4);
     if (side == 0 || side > 16)
     {
         error = "a world side of " + std::to_string(side);
@@ -1096,14 +1089,14 @@ bool DecodeAreasFile(const std::vector<uint8_t>& bytes, std::vector<AreaDef>& ar
     }
     // Like the game, read what the side promises and ignore anything after it.
     size_t need = 8 + sizeof(AreaDef) * side * side;
-    if (bytes.size() < need)
+    std::vector<AreaDef> table(side * side, AreaDef());
+    if (!in.Block(table.data(), need - 8))
     {
         error = std::to_string(bytes.size()) + " bytes where its side promises " + std::to_string(need);
         return false;
     }
     size = int(side);
-    areas.assign(side * side, AreaDef());
-    std::memcpy(static_cast<void*>(areas.data()), bytes.data() + 8, need - 8);
+    areas.swap(table);
     return true;
 }
 

@@ -20,7 +20,7 @@ const Rgba kDivider{236, 196, 64, 255};
 const Rgba kWater{84, 130, 200, 255};
 const Rgba kTrack{176, 146, 98, 255};
 
-enum RoadStyle { kFreeway, kStreet, kRamp, kTrackStyle };
+enum RoadStyle { kFreeway, kStreet, kRamp, kTrackStyle, kOneWay };
 
 // Half-widths in pixels and how the style is marked.
 struct StyleLook {
@@ -36,6 +36,7 @@ static const StyleLook kStyles[] = {
     {"street", 8.0f, 1.5f, 0.0f, 0.0f},
     {"ramp", 6.0f, 1.5f, 64.0f, 3.6f},
     {"track", 4.0f, 0.0f, 0.0f, 0.0f},
+    {"oneway", 10.0f, 2.0f, 96.0f, 4.5f},
 };
 
 struct Pt {
@@ -181,7 +182,7 @@ static void DrawRoadMarks(Image* image, const Road& road)
         });
     } else if (road.style == kStreet) {
         PaintPath(image, road.points, 0.6f, WithAlpha(mark, 130));
-    } else if (road.style == kRamp) {
+    } else if (road.style == kRamp || road.style == kOneWay) {
         AlongPath(road.points, look.arrowSpacing, [&](Pt p, Pt d) { Chevron(image, p, d, look.arrowSize, mark); });
     }
 }
@@ -269,6 +270,8 @@ bool DrawRoadPicture(const std::string& path, const PixelFont& font, Image* imag
     // Inside a turn block: where the block's roads and cars begin, and the turn.
     bool inTurn = false;
     int turnCount = 1;
+    int turnLift = 0; // layers added per copy
+    int turnCycle = 1; // copies after which the lift starts again
     Pt turnCentre;
     size_t turnRoads = 0, turnCars = 0;
 
@@ -297,7 +300,7 @@ bool DrawRoadPicture(const std::string& path, const PixelFont& font, Image* imag
             std::getline(words, rest);
             rest.erase(0, rest.find_first_not_of(' '));
             (cmd == "caption" ? caption : note) = rest;
-        } else if (cmd == "area" || cmd == "house" || cmd == "tree" || cmd == "label") {
+        } else if (cmd == "area" || cmd == "house" || cmd == "houses" || cmd == "tree" || cmd == "label") {
             std::getline(words, rest);
             scenery.push_back(Deferred{cmd, rest});
         } else if (cmd == "water") {
@@ -316,7 +319,7 @@ bool DrawRoadPicture(const std::string& path, const PixelFont& font, Image* imag
                 if (style == kStyles[k].name)
                     road.style = k;
             if (!words || road.layer < 0 || road.layer >= kLayers || road.style < 0)
-                return fail("road <layer 0..3> <freeway|street|ramp|track> <path>");
+                return fail("road <layer 0..3> <freeway|street|ramp|oneway|track> <path>");
             if (!ReadPath(words, &road.points))
                 return fail("a path is points 'x y' and arcs 'arc cx cy r from to', two points at least");
             road.points = Smoothed(road.points);
@@ -337,7 +340,13 @@ bool DrawRoadPicture(const std::string& path, const PixelFont& font, Image* imag
             picture.cars.push_back(car);
         } else if (cmd == "turn") {
             if (inTurn || !(words >> turnCount >> turnCentre.x >> turnCentre.y) || turnCount < 1 || turnCount > 12)
-                return fail("turn <n> <cx> <cy>, not nested");
+                return fail("turn <n> <cx> <cy> [<lift> [<cycle>]], not nested");
+            turnLift = 0;
+            turnCycle = turnCount;
+            if (words >> turnLift)
+                words >> turnCycle;
+            if (turnCycle < 1)
+                return fail("turn: the cycle is at least 1");
             inTurn = true;
             turnRoads = picture.roads.size();
             turnCars = picture.cars.size();
@@ -348,14 +357,17 @@ bool DrawRoadPicture(const std::string& path, const PixelFont& font, Image* imag
             size_t roadEnd = picture.roads.size(), carEnd = picture.cars.size();
             for (int k = 1; k < turnCount; k++) {
                 float degrees = 360.0f * k / turnCount;
+                int lift = (k % turnCycle) * turnLift;
                 for (size_t r = turnRoads; r < roadEnd; r++) {
                     Road copy = picture.roads[r];
+                    copy.layer = std::max(0, std::min(kLayers - 1, copy.layer + lift));
                     for (Pt& p : copy.points)
                         p = Rotated(p, turnCentre, degrees);
                     picture.roads.push_back(copy);
                 }
                 for (size_t c = turnCars; c < carEnd; c++) {
                     Car copy = picture.cars[c];
+                    copy.layer = std::max(0, std::min(kLayers - 1, copy.layer + lift));
                     copy.at = Rotated(copy.at, turnCentre, degrees);
                     copy.degrees += degrees;
                     picture.cars.push_back(copy);
@@ -383,6 +395,12 @@ bool DrawRoadPicture(const std::string& path, const PixelFont& font, Image* imag
             if (!(words >> x >> y))
                 return fail("house <x> <y>");
             DrawHouse(image, x, y);
+        } else if (d.command == "houses") {
+            int x, y, count, dx, dy;
+            if (!(words >> x >> y >> count >> dx >> dy) || count < 0 || count > 100)
+                return fail("houses <x> <y> <count> <dx> <dy>");
+            for (int k = 0; k < count; k++)
+                DrawHouse(image, x + k * dx, y + k * dy);
         } else if (d.command == "tree") {
             float x, y;
             if (!(words >> x >> y))

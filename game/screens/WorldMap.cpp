@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/SimState.h"
 #include "game/screens/OptionsMenu.h"
@@ -14,7 +15,6 @@
 #include "sound/SoundEffects.h"
 
 const uint32_t kWorldSeed = 2558; // every construction starts the game's random sequence here
-const int kIntroCell = 31; // the intro level, above the centre; the first level is below it
 
 // The cells whose levels get each per-cell flag at construction.
 static const int kRushHourCells[] = {19, 61, 79};

@@ -8,10 +8,10 @@
 const int kMaxPageSide = 8192;
 
 struct DecodedImage {
-    unsigned char* pixels = nullptr;  // rows top to bottom, tightly packed; null when refused
+    unsigned char* pixels = nullptr; // rows top to bottom, tightly packed; null when refused
     int width = 0;
     int height = 0;
-    int channels = 0;                 // 1 to 4, as stored in the file
+    int channels = 0; // 1 to 4, as stored in the file
 };
 
 // Any format the decoder knows; refused (null pixels) when it cannot be decoded

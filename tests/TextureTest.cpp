@@ -1,5 +1,7 @@
 #include <cstdlib>
+#include <sys/resource.h>
 
+#include "HostileXml.h"
 #include "RenderFixture.h"
 #include "shell/Utils.h"
 
@@ -153,6 +155,25 @@ TEST_F(TextureTableTest, DamagedAtlasesGiveFewerSprites)
     EXPECT_EQ(textureTable.textures.size(), 601u);
 }
 
+// Nested past the parser's stack behind any disguise: the page loads, its atlas
+// gives no sprites, and the next page's atlas is read as usual.
+TEST_F(TextureTableTest, HostileNestingGivesNoSpritesOfThatPage)
+{
+    WriteSolidImage("page.png", 8, 8, 4);
+    WriteSolidImage("next.png", 8, 8, 4);
+    WriteData("next.xml", "<atlas><s n=\"Next\"/></atlas>");
+    for (const HostileXml& hostile : HostileXmlTexts("<atlas", 100000)) {
+        FreeAllTextures();
+        InitGraphics();
+        WriteData("page.xml", hostile.text);
+        LoadTexture("page.png", "", false);
+        EXPECT_NE(TextureAt(GetTexture("page")).glName, -1) << hostile.form;
+        EXPECT_EQ(textureTable.textures.size(), 1u) << hostile.form;
+        LoadTexture("next.png", "", false);
+        EXPECT_EQ(TextureAt(GetTexture("Next")).parent, GetTexture("next")) << hostile.form;
+    }
+}
+
 TEST_F(TextureTableTest, AtlasCannotTurnALoadedPageIntoASprite)
 {
     WriteSolidImage("other.png", 4, 4, 4);
@@ -254,4 +275,52 @@ TEST_F(TextureTableTest, UnreadableImageIsFatal)
             testing::ExitedWithCode(1),
             std::string("stbi_load_from_memory failed: ") + file);
     }
+}
+
+// The peak memory of the process when the bomb test began, in KB.
+static long bombBaselineKb = 0;
+
+static long PeakMemoryKb()
+{
+    struct rusage usage = {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Runs as the fatal error exits: a refusal that decoded or uploaded first ends differently.
+static void FailIfThePageTookMemory()
+{
+    const long kSlackKb = 64 * 1024;  // far below the 1 GB the bomb asks for
+    if (PeakMemoryKb() - bombBaselineKb > kSlackKb) {
+        fprintf(stderr, "the refused page took %ld KB\n", PeakMemoryKb() - bombBaselineKb);
+        _exit(2);
+    }
+}
+
+// A page's size is checked before it is decoded: a tiny file claiming a huge
+// image is refused with the decoder's fatal message, and so is any page wider
+// or taller than 8192 pixels; 8192 itself is used.
+TEST_F(TextureTableTest, OversizedPagesAreFatalBeforeDecoding)
+{
+    // An uncompressed 32-bit TGA header of 16384 x 16384 and five bytes of pixels.
+    const unsigned char kBomb[23] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x40, 0x00, 0x40, 32, 8, 1, 2, 3, 4, 5};
+    WriteData("sprites.png", std::string((const char*)kBomb, sizeof kBomb));
+    WriteSolidImage("wide.png", 8193, 1, 4);
+    WriteSolidImage("tall.png", 1, 8193, 3);
+    for (const char* file : {"sprites.png", "wide.png", "tall.png"}) {
+        EXPECT_EXIT(
+            {
+                unsetenv("DISPLAY");
+                unsetenv("WAYLAND_DISPLAY");
+                bombBaselineKb = PeakMemoryKb();
+                atexit(FailIfThePageTookMemory);
+                LoadTexture(file, "", false);
+            },
+            testing::ExitedWithCode(1), std::string("stbi_load_from_memory failed: ") + file);
+    }
+
+    WriteSolidImage("widest.png", 8192, 1, 4);
+    LoadTexture("widest.png", "", false);
+    EXPECT_EQ(TextureAt(GetTexture("widest")).width, 8192.0f);
+    EXPECT_NE(TextureAt(GetTexture("widest")).glName, -1);
 }

@@ -1,6 +1,7 @@
 #include "shell/Config.h"
 
-#include <cstdio>
+#include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <string>
 #include <tinyxml.h>
@@ -8,12 +9,50 @@
 #include "platform/FileSystem.h"
 #include "shell/XmlText.h"
 
-// The attribute's text scanned as an integer, kept when inside the window limits.
-static bool ReadWindowSide(const TiXmlElement* element, const char* name, int* side)
+// The attribute's number the way "%d" finds it (white space, a sign, digits),
+// with any fraction and exponent, saturated to the int range: a hand-edited
+// "2147483648" or "1e99" is far above every limit instead of wrapping round.
+static bool ReadNumber(const TiXmlElement* element, const char* name, int* number)
 {
     const char* text = element ? element->Attribute(name) : nullptr;
+    if (!text)
+        return false;
+    auto skipDigits = [](const char* c) {
+        while (*c >= '0' && *c <= '9')
+            c++;
+        return c;
+    };
+    const char* start = text;
+    while (isspace((unsigned char)*start))
+        start++;
+    const char* digits = start + (*start == '+' || *start == '-');
+    const char* end = skipDigits(digits);
+    if (end == digits)
+        return false;
+    if (*end == '.')
+        end = skipDigits(end + 1);
+    if (*end == 'e' || *end == 'E') {
+        const char* exponent = end + 1 + (end[1] == '+' || end[1] == '-');
+        const char* last = skipDigits(exponent);
+        if (last != exponent)
+            end = last;
+    }
+    // Only the decimal digits checked above reach strtod: no hex, no "inf".
+    const double value = strtod(std::string(start, end).c_str(), nullptr);
+    if (value >= (double)INT_MAX)
+        *number = INT_MAX;
+    else if (value <= (double)INT_MIN)
+        *number = INT_MIN;
+    else
+        *number = (int)value;
+    return true;
+}
+
+// The attribute's number, kept when inside the window limits.
+static bool ReadWindowSide(const TiXmlElement* element, const char* name, int* side)
+{
     int value = 0;
-    if (!text || sscanf(text, "%d", &value) != 1)
+    if (!ReadNumber(element, name, &value))
         return false;
     if (value < kMinWindowSide || value > kMaxWindowSide)
         return false;
@@ -57,7 +96,7 @@ Config ReadConfig(const TiXmlElement* element, int desktopWidth)
 int ReadConfigVolume(const TiXmlElement* element)
 {
     int volume = 100;
-    if (!element || element->QueryIntAttribute("volume", &volume) != TIXML_SUCCESS)
+    if (!ReadNumber(element, "volume", &volume))
         return 100;
     if (volume < 0)
         return 0;

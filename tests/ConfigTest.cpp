@@ -2,6 +2,9 @@
 
 #include <tinyxml.h>
 
+#include <unistd.h>
+
+#include "HostileXml.h"
 #include "TempDir.h"
 #include "shell/App.h"
 #include "shell/Config.h"
@@ -52,6 +55,67 @@ TEST(Config, AttributeRules)
         EXPECT_EQ(config.screenHeight, c.height) << c.text;
         EXPECT_EQ(config.volume, c.volume) << c.text;
     }
+}
+
+// Numbers a hand edit can push past the int range saturate instead of wrapping
+// round into range; the "%d" reading of everything else stays.
+TEST(Config, OutOfRangeNumbersSaturate)
+{
+    struct Case {
+        const char* text;
+        int width, height, volume;
+    } cases[] = {
+        {"<c screenWidth=\"4294967936\"/>", 1440, 960, 100},  // wraps to 640
+        {"<c screenWidth=\"-4294966656\"/>", 1440, 960, 100}, // wraps to 640
+        {"<c screenWidth=\"2147483648\" screenHeight=\"4294967616\"/>", 1440, 960, 100},
+        {"<c screenWidth=\"99999999999999999999999999999\"/>", 1440, 960, 100},
+        {"<c screenWidth=\"1e99\"/>", 1440, 960, 100},
+        {"<c screenWidth=\"1.2e3\"/>", 1200, 800, 100},
+        {"<c volume=\"2147483648\"/>", 1440, 960, 100},        // wraps to mute
+        {"<c volume=\"4294967336\"/>", 1440, 960, 100},        // wraps to 40
+        {"<c volume=\"1e99\"/>", 1440, 960, 100},
+        {"<c volume=\"1E+99\"/>", 1440, 960, 100},
+        {"<c volume=\"-2147483649\"/>", 1440, 960, 0},
+        {"<c volume=\"-4294967256\"/>", 1440, 960, 0},         // wraps to 40
+        {"<c volume=\"-1e99\"/>", 1440, 960, 0},
+        {"<c volume=\"5e1\"/>", 1440, 960, 50},
+        {"<c volume=\"40.9\"/>", 1440, 960, 40},
+        {"<c volume=\" +40\"/>", 1440, 960, 40},
+        {"<c volume=\"40e\"/>", 1440, 960, 40},
+        {"<c volume=\"0x50\"/>", 1440, 960, 0},
+        {"<c volume=\"e5\"/>", 1440, 960, 100},
+        {"<c volume=\"inf\"/>", 1440, 960, 100},
+    };
+    for (const Case& c : cases) {
+        Config config = ParseConfig(c.text);
+        EXPECT_EQ(config.screenWidth, c.width) << c.text;
+        EXPECT_EQ(config.screenHeight, c.height) << c.text;
+        EXPECT_EQ(config.volume, c.volume) << c.text;
+    }
+}
+
+// Nested deeper than the parser's stack allows, behind any disguise: every default,
+// also as the start-up reads it, from the working folder.
+TEST(Config, HostileNestingGivesEveryDefault)
+{
+    TempDir folder;
+    char saved[4096];
+    ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+    for (const HostileXml& hostile :
+         HostileXmlTexts("<config volume=\"5\" screenWidth=\"800\" fullScreen=\"1\"", 100000)) {
+        folder.Write(kConfigFileName, hostile.text);
+        TiXmlDocument document;
+        const TiXmlElement* element = LoadConfigDocument(document, kConfigFileName);
+        EXPECT_EQ(element, nullptr) << hostile.form;
+        Config config = ReadConfig(element, 1920);
+        EXPECT_FALSE(config.fullScreen) << hostile.form;
+        EXPECT_EQ(config.screenWidth, 1440) << hostile.form;
+        EXPECT_EQ(config.screenHeight, 960) << hostile.form;
+        EXPECT_EQ(config.volume, 100) << hostile.form;
+        EXPECT_EQ(ReadConfigVolume(element), 100) << hostile.form;
+    }
+    ASSERT_EQ(chdir(saved), 0);
 }
 
 TEST(Config, ReadFromTheFile)

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,19 @@ void* PlatformReadWholeFile(const std::string& path, size_t* size)
     return buffer;
 }
 
+// Puts the folder's entries on disk, so that a rename in it survives a power
+// cut. Best effort: some file systems cannot sync a folder, and the data itself is safe.
+static void SyncFolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    int descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0)
+        return;
+    (void)fsync(descriptor);
+    close(descriptor);
+}
+
 bool PlatformWriteWholeFile(const std::string& path, const void* data, size_t size)
 {
     const std::string temporary = path + ".tmp";
@@ -87,5 +101,6 @@ bool PlatformWriteWholeFile(const std::string& path, const void* data, size_t si
         remove(temporary.c_str());
         return false;
     }
+    SyncFolderOf(path);
     return true;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/Direction.h"
+#include "game/SpriteRef.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
 
@@ -108,9 +109,10 @@ void RoadMesh::Draw(bool hideArrows) const
     ResetColor();
     if (hideArrows)
         return;
-    static int arrowSprite = -1;
-    if (arrowSprite < 0)
-        arrowSprite = GetTexture("RoadArrow");
+    // Looked up again whenever the texture table changes: a rebuild frees and
+    // reloads it, and the run of arrows need not come back at the same index.
+    static SpriteRef arrowSprite = {"RoadArrow"};
+    int first = SpriteIndex(arrowSprite);
     for (const RoadArrow& arrow : arrows)
-        DrawSpriteOriented(arrowSprite + arrow.variant, arrow.x, arrow.y, arrow.c, arrow.s);
+        DrawSpriteOriented(first + arrow.variant, arrow.x, arrow.y, arrow.c, arrow.s);
 }

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "game/CarPool.h"
 #include "game/GameTables.h"
@@ -81,12 +82,12 @@ void Level::Draw()
     DrawHud();
 }
 
-// The tiles of a lot's building sprite: one per (cells x cells) block of the grid.
-static void DrawBuildingTiles(const Lot& lot, int cw, int ch)
+float Level::LotTiles(const Lot& lot, int spriteWidth, int cw, int ch, std::vector<Vec2>& corners)
 {
-    int sprite = SpriteIndex(buildingSprite) + lot.style;
-    int sw = (int)TextureAt(sprite).width;
-    int cells = sw / kTilePixels;
+    corners.clear();
+    if (lot.style < 0 || lot.style >= kStyleCount)
+        return 0.0f;
+    int cells = spriteWidth / kTilePixels;
     int s = kBuildingScale;
     if (IsLandmarkStyle(lot.style)) {
         s = kLandmarkScale;
@@ -94,14 +95,15 @@ static void DrawBuildingTiles(const Lot& lot, int cw, int ch)
     }
     int stepX = cells * cw;
     int stepY = cells * ch;
-    // A sprite narrower than one tile would never advance.
+    // A sprite narrower than one tile would never advance: it gets none.
     if (stepX <= 0 || stepY <= 0)
-        return;
-    ResetColor();
-    int shift = sw * s / 2;
+        return 0.0f;
+    // Both axes shift by half the scaled width: the pictures are square.
+    int shift = spriteWidth * s / 2;
     for (int oy = stepY / 2; oy < lot.h - 10; oy += stepY)
         for (int ox = stepX / 2; ox < lot.w - 10; ox += stepX)
-            DrawSprite(sprite, (float)(lot.x + ox - shift), (float)(lot.y + oy - shift), (float)s, (float)s);
+            corners.push_back(Vec2{(float)(lot.x + ox - shift), (float)(lot.y + oy - shift)});
+    return corners.empty() ? 0.0f : (float)s;
 }
 
 void Level::DrawLots(bool bridgeable, float scale)
@@ -110,6 +112,7 @@ void Level::DrawLots(bool bridgeable, float scale)
     const int ch = virtualHeight / kGridRows;
     if (scale > kSpritesUpToScale)
         SetBlending(false);
+    static std::vector<Vec2> tiles; // kept: its storage serves every frame
     for (const Lot& lot : lots) {
         if ((lot.bridgeable != 0) != bridgeable || lot.road == kLotToolbar)
             continue;
@@ -120,8 +123,13 @@ void Level::DrawLots(bool bridgeable, float scale)
         else if (styled)
             colour = lotColour[StyleColourIndex[lot.style]];
         FillRect((float)lot.x, (float)lot.y, (float)(lot.w + 1), (float)(lot.h + 1), colour);
-        if (styled && scale <= kSpritesUpToScale)
-            DrawBuildingTiles(lot, cw, ch);
+        if (styled && scale <= kSpritesUpToScale) {
+            int sprite = SpriteIndex(buildingSprite) + lot.style;
+            float s = LotTiles(lot, (int)TextureAt(sprite).width, cw, ch, tiles);
+            ResetColor();
+            for (const Vec2& corner : tiles)
+                DrawSprite(sprite, corner.x, corner.y, s, s);
+        }
     }
     SetBlending(true);
     if (!bridgeable && scale <= kTitleUpToScale && index == kIntroCell) {

@@ -1,0 +1,431 @@
+// The level's scene as drawn on a real OpenGL context: whole frames against reference
+// images, and the rules of lot tiles, end markers, sign labels and demand arrows.
+//
+// QUILMORA_UPDATE_GOLDEN=1 makes the golden tests write their images into
+// tests/golden/ instead of comparing; look at every one before committing it.
+#include <stb/stb_image.h>
+
+#include <cstring>
+
+#include "LevelDrawFixture.h"
+#include "game/SignLabels.h"
+
+namespace {
+
+using namespace leveldraw;
+
+std::string GoldenPath(const std::string& name)
+{
+    std::string here = __FILE__;
+    return here.substr(0, here.rfind('/') + 1) + "golden/" + name + ".png";
+}
+
+bool UpdatingGolden()
+{
+    const char* flag = getenv("QUILMORA_UPDATE_GOLDEN");
+    return flag && std::string(flag) == "1";
+}
+
+// The scene a player sees mid-game: roads on three layers over water and past
+// buildings, cars on every layer, a held sign whose roads are not all connected.
+class LevelSceneTest : public LevelDrawTest {
+protected:
+    Level& BuildBusyLevel()
+    {
+        AreaBuilder b;
+        b.Road(0, 0, 3).Shares({0, 30, 20, 10});
+        b.def.entries[0].label = 0; // "1" "East"
+        b.Road(1, 15, 3).Shares({30, 0, 0, 0, 20});
+        b.def.entries[1].label = 112; // "Green" "Road"
+        b.Road(2, 7, 0).Shares({0, 0, 0, 30});
+        b.def.entries[2].label = 28; // "Exit"
+        b.Road(3, 4, 9).Shares({0, 0, 20, 0, 10});
+        b.def.entries[3].label = 200; // "6"
+        b.InteriorRoad(4, 11, 6, 3, 2, 3, 3, 6).Shares({20});
+        b.Object(7, 1, 6, 3, 2, 2);
+        b.Object(8, 6, 3, 3, 3, 0);
+        b.Object(9, 10, 1, 4, 4, 24);
+        Level& level = Build(b.def);
+        const RoadEnd* r = level.roadEnds;
+        LayRoad(level, 0, {r[0].laneEnd[0], {300, 300}, {640, 345}, r[1].laneStart[1]});
+        LayRoad(level, 1, {r[2].laneEnd[0], {470, 300}, {380, 440}, r[3].laneStart[1]});
+        LayRoad(level, 2, {{150, 150}, {330, 100}, {560, 150}, {720, 420}});
+        const float kPi = 3.14159265f;
+        PlaceCar(level, {200, 290}, 0.1f, 0, 0);
+        PlaceCar(level, {450, 322}, 0.1f, 0, 3);
+        PlaceCar(level, {600, 340}, 0.1f, 0, 5);
+        PlaceCar(level, {475, 200}, kPi / 2, 1, 1);
+        PlaceCar(level, {430, 370}, 2.0f, 1, 4);
+        PlaceCar(level, {300, 105}, 0.0f, 2, 2);
+        PlaceCar(level, {640, 280}, 1.1f, 2, 6);
+        level.roadEnds[0].connected[1] = 1;
+        selectedSign = 0;
+        map.frame = 5; // the missing connections' arrows in their dim phase
+        level.roadEnds[1].flashFrames = 2;
+        level.concreteUsed = 337;
+        level.efficiency = 250;
+        strokeActive = true;
+        dragging = true;
+        drawNode = (int)level.nodes.size() - 1; // the end of the flyover
+        cursorPos = Vec2{760, 470};
+        currentLayer = 2;
+        rippleFrame = 2;
+        ripplePos = Vec2{150, 150};
+        return level;
+    }
+
+    // Compares the frame with its reference image, or writes it when updating.
+    void ExpectGolden(const std::string& name)
+    {
+        std::vector<uint8_t> frame = ReadFrame();
+        for (size_t i = 3; i < frame.size(); i += 4)
+            frame[i] = 255;
+        const std::string path = GoldenPath(name);
+        if (UpdatingGolden()) {
+            ASSERT_NE(stbi_write_png(path.c_str(), kDesignWidth, kDesignHeight, 4, frame.data(), kDesignWidth * 4), 0)
+                << path;
+            return;
+        }
+        int w = 0, h = 0, channels = 0;
+        stbi_uc* golden = stbi_load(path.c_str(), &w, &h, &channels, 4);
+        ASSERT_NE(golden, nullptr) << "missing " << path << " (QUILMORA_UPDATE_GOLDEN=1 writes it)";
+        ASSERT_EQ(w, kDesignWidth);
+        ASSERT_EQ(h, kDesignHeight);
+        int differing = 0, firstX = -1, firstY = -1;
+        for (int i = 0; i < w * h; ++i) {
+            if (memcmp(&frame[(size_t)i * 4], &golden[(size_t)i * 4], 3) != 0) {
+                if (differing++ == 0)
+                    firstX = i % w, firstY = i / w;
+            }
+        }
+        stbi_image_free(golden);
+        EXPECT_EQ(differing, 0) << name << ": first difference at (" << firstX << ", " << firstY << ")";
+    }
+};
+
+TEST_F(LevelSceneTest, BusyLevelMatchesItsGoldenImageWithinADrawCallCeiling)
+{
+    Level& level = BuildBusyLevel();
+    FlushBatch();
+    uint32_t before = drawCallCount;
+    level.Draw();
+    FlushBatch();
+    // Measured at 218. Layer meshes and shadows draw at once and sprites batch, but
+    // every shape in a colour other than white is a call of its own, and a disc of
+    // 32 segments is 32: the ripple, the cursor, the road preview and the toolbar's
+    // corner make 128 of them.
+    EXPECT_LE(drawCallCount - before, 225u);
+    ExpectGolden("level_scene");
+}
+
+struct CentreCase {
+    const char* golden;
+    int jamFrames;
+    int32_t state;
+    int32_t tick;
+};
+
+TEST_F(LevelSceneTest, EachCentreElementMatchesItsGoldenImage)
+{
+    const CentreCase cases[] = {
+        {"level_jammed", 400, Measuring, 5400}, // the jam wins over the progress bar
+        {"level_simulating", 0, Measuring, 5400},
+        {"level_results", 0, Results, 300},
+    };
+    for (const CentreCase& c : cases) {
+        SCOPED_TRACE(c.golden);
+        ResetEntryState();
+        Level& level = BuildBusyLevel();
+        selectedSign = -1;
+        strokeActive = false;
+        rippleFrame = -1;
+        level.jamFrames = c.jamFrames;
+        level.targetEfficiency = 300;
+        level.efficiency = 312;
+        simState = c.state;
+        simTick = c.tick;
+        speedSum = 650.0f;
+        samples = 100;
+        level.Draw();
+        ExpectGolden(c.golden);
+        level.ClearCars();
+    }
+}
+
+TEST(LotTiles, FollowTheSpriteWidthTheLotSizeAndTheLandmarkStyles)
+{
+    struct Case {
+        int w, h, style, spriteWidth;
+        int tiles;
+        float scale;
+        Vec2 first;
+    };
+    const Case cases[] = {
+        {180, 64, 2, 16, 3, 3, {6, 8}}, // a row of three houses: 60 x 64 steps
+        {180, 128, 2, 16, 6, 3, {6, 8}}, // two rows
+        {120, 128, 2, 32, 1, 3, {12, 16}}, // a two-cell sprite: one per two cells
+        {240, 256, 24, 32, 1, 6, {24, 32}}, // a landmark: one picture over its 4 x 4 lot
+        {240, 256, 24, 16, 4, 6, {12, 16}}, // a 16-pixel landmark would show four
+        {240, 256, 33, 32, 1, 6, {24, 32}}, {60, 43, 2, 16, 1, 3, {6, 8}}, // 32 < 43 - 10: room for one
+        {60, 42, 2, 16, 0, 0, {0, 0}}, // height at most half a step plus 10: none
+        {41, 64, 2, 16, 1, 3, {6, 8}}, {40, 64, 2, 16, 0, 0, {0, 0}}, // width likewise
+        {180, 64, 2, 8, 0, 0, {0, 0}}, // narrower than a tile: none, and no endless loop
+        {180, 64, -1, 16, 0, 0, {0, 0}}, // no style
+    };
+    std::vector<Vec2> corners;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " style " << c.style << " sprite " << c.spriteWidth);
+        Lot lot;
+        lot.x = 0, lot.y = 0, lot.w = c.w, lot.h = c.h, lot.style = c.style;
+        float scale = Level::LotTiles(lot, c.spriteWidth, 60, 64, corners);
+        ASSERT_EQ((int)corners.size(), c.tiles);
+        EXPECT_EQ(scale, c.scale);
+        if (c.tiles > 0) {
+            EXPECT_EQ(corners[0].x, c.first.x);
+            EXPECT_EQ(corners[0].y, c.first.y);
+        }
+    }
+}
+
+TEST_F(LevelDrawTest, EndMarkersOnShortAndLongRoadsOfTheOpenLevelOnly)
+{
+    struct Case {
+        const char* name;
+        int nodes; // in a row along x, 40 units apart
+        bool active;
+        bool arrowhead; // 5 units past the last node
+        bool tail; // beside the first node, 5 units behind it
+    };
+    const Case cases[] = {
+        {"two nodes", 2, true, false, true},
+        {"three nodes", 3, true, true, true},
+        {"five nodes", 5, true, true, true},
+        {"not the open level", 3, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Level& level = Build(AreaDef{});
+        level.isActive = c.active;
+        const float y = 300.0f;
+        int first = level.AddNode({200, y}, 1);
+        for (int i = 1; i < c.nodes; ++i) {
+            level.AddNode({200.0f + 40.0f * (float)i, y}, 1);
+            level.AddLink(first + i - 1, first + i);
+        }
+        float endX = 200.0f + 40.0f * (float)(c.nodes - 1);
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        level.DrawRoadLayer(1, true, 1.0f);
+        FlushBatch();
+        Colour layer = level.layerMeshes[1].colour;
+        Colour head = MakeColour(128 + (layer & 255) / 2, 128 + ((layer >> 8) & 255) / 2, ((layer >> 16) & 255) / 2);
+        EXPECT_EQ(SameColour(ReadPixel((int)endX + 5, (int)y), head), c.arrowhead);
+        EXPECT_EQ(SameColour(ReadPixel(195, (int)y - 15), layer), c.tail);
+        EXPECT_EQ(SameColour(ReadPixel(195, (int)y + 15), layer), c.tail);
+        // The notch: the centre line behind the first node stays clear.
+        EXPECT_TRUE(SameColour(ReadPixel(195, (int)y), MakeColour(0, 0, 0)));
+    }
+}
+
+TEST(SignLabels, PairsByTheirUpperLine)
+{
+    struct Case {
+        int label;
+        const char* upper;
+        const char* lower;
+    };
+    const Case cases[] = {
+        {0, "1", "East"},
+        {6, "X1", "Interchg"},
+        {14, "", ""},
+        {28, "Exit", ""},
+        {112, "Green", "Road"},
+        {114, "To", "Hwy 11"},
+        {200, "6", ""},
+        {246, "202", ""},
+        {254, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_STREQ(SignLabelText(c.label), c.upper) << c.label;
+        EXPECT_STREQ(SignLabelText(c.label + 1), c.lower) << c.label;
+    }
+    EXPECT_STREQ(SignLabelText(256), ""); // label 255 has no lower line
+    EXPECT_STREQ(SignLabelText(-1), "");
+}
+
+TEST_F(LevelDrawTest, SignLabelLinesTakeTheirScaleAndPlaceByLength)
+{
+    struct Line {
+        const char* text;
+        float scale;
+        float dy;
+    };
+    struct Case {
+        int label;
+        Line upper;
+        Line lower; // text null: none
+    };
+    const Case cases[] = {
+        {28, {"Exit", 2, -8}, {nullptr, 0, 0}}, // one line, large, 8 above the anchor
+        {112, {"Green", 1, -11}, {"Road", 1, 6}}, // five letters: small
+        {0, {"1", 2, -11}, {"East", 1, 6}}, // short: large
+        {14, {"", 2, -8}, {nullptr, 0, 0}}, // a blank plate
+        {255, {"", 2, -8}, {nullptr, 0, 0}}, // no string 256
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AreaBuilder b;
+        b.Road(0, 0, 3).Shares({0, 50});
+        b.Road(1, 15, 3).Shares({50});
+        b.def.entries[0].label = (uint8_t)c.label;
+        Level& level = Build(b.def);
+        const float sx = level.roadEnds[0].signX, sy = level.roadEnds[0].signY;
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        level.DrawHighwaySigns();
+        std::vector<uint8_t> drawn = ReadFrame();
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        FillRect(sx - 30, sy - 18, 60, 36, roadColour[0]);
+        font->colour = kWhite;
+        for (const Line* line : {&c.upper, &c.lower}) {
+            if (!line->text)
+                continue;
+            font->scale = line->scale;
+            font->DrawText(sx, sy + line->dy, kTextCentre, line->text);
+        }
+        std::vector<uint8_t> expected = ReadFrame();
+        int differing = 0;
+        for (int y = (int)sy - 18; y < (int)sy + 18; ++y)
+            for (int x = (int)sx - 30; x < (int)sx + 30; ++x)
+                differing += memcmp(&drawn[((size_t)y * kDesignWidth + x) * 4],
+                                 &expected[((size_t)y * kDesignWidth + x) * 4], 3) != 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(LevelDrawTest, DemandArrowsBlinkForMissingConnectionsAndSkipShareZero)
+{
+    AreaBuilder b;
+    b.Road(0, 0, 3).Shares({0, 50, 0});
+    b.Road(1, 15, 3).Shares({50});
+    b.Road(2, 7, 0).Shares({50});
+    Level& level = Build(b.def);
+    selectedSign = 0;
+    const RoadEnd& from = level.roadEnds[0];
+    const RoadEnd& to = level.roadEnds[1];
+    // A point on the shaft toward road 1, and one toward road 2 (share 0).
+    Vec2 mid{(from.signX + to.signX) / 2, (from.signY + to.signY) / 2};
+    Vec2 toward2{(from.signX + level.roadEnds[2].signX) / 2, (from.signY + level.roadEnds[2].signY) / 2};
+    struct Case {
+        int frame;
+        bool connected;
+        int alpha; // of the arrow over black
+        int blinks; // "blink" sounds
+    };
+    const Case cases[] = {
+        {0, false, 80, 0},
+        {9, false, 80, 0},
+        {10, false, 176, 1},
+        {19, false, 176, 0},
+        {30, false, 176, 1},
+        {5, true, 176, 0},
+        {10, true, 176, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << (c.connected ? " connected" : " unconnected"));
+        map.frame = c.frame;
+        level.roadEnds[0].connected[1] = c.connected;
+        heardSounds.clear();
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        level.DrawHighwaySigns();
+        FlushBatch();
+        Rgba shaft = ReadPixel((int)mid.x, (int)mid.y);
+        EXPECT_NEAR(shaft.r, (roadColour[1] & 255) * c.alpha / 255, 1);
+        EXPECT_NEAR(shaft.g, ((roadColour[1] >> 8) & 255) * c.alpha / 255, 1);
+        EXPECT_EQ(Count(kSoundBlink), c.blinks);
+        Rgba none = ReadPixel((int)toward2.x, (int)toward2.y);
+        EXPECT_EQ(none.r + none.g + none.b, 0);
+    }
+    // A level that is not open shows neither arrows nor plates.
+    level.isActive = 0;
+    ClearScreen(MakeColour(0, 0, 0, 255));
+    level.DrawHighwaySigns();
+    FlushBatch();
+    Rgba shaft = ReadPixel((int)mid.x, (int)mid.y);
+    Rgba plate = ReadPixel((int)from.signX - 31, (int)from.signY);
+    EXPECT_EQ(shaft.r + shaft.g + shaft.b + plate.r + plate.g + plate.b, 0);
+}
+
+TEST_F(LevelDrawTest, FarZoomDrawsCarsAsBoxesAndNearZoomAsSprites)
+{
+    struct Case {
+        float scale;
+        bool box;
+    };
+    const Case cases[] = {{1.0f, false}, {3.0f, false}, {3.5f, true}, {9.0f, true}};
+    Level& level = Build(AreaDef{});
+    PlaceCar(level, {400, 300}, 0.0f, 0, 2);
+    PlaceCar(level, {600, 300}, 0.0f, 0, 5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        level.DrawCars(0, c.scale);
+        FlushBatch();
+        EXPECT_EQ(SameColour(ReadPixel(400 + 18, 300 + 10), roadColourBright[2]), c.box);
+        // Type 5 is half as wide.
+        EXPECT_EQ(SameColour(ReadPixel(600, 300 + 5), roadColourBright[5]), c.box);
+        EXPECT_FALSE(SameColour(ReadPixel(600, 300 + 8), roadColourBright[5]));
+    }
+}
+
+TEST_F(LevelDrawTest, RoadArrowsStandOutFromEveryLayer)
+{
+    // Contrast of the darkest or lightest arrow pixel against its road, as WCAG counts it.
+    auto luminance = [](Rgba p) {
+        auto lin = [](int c) {
+            double v = c / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * lin(p.r) + 0.7152 * lin(p.g) + 0.0722 * lin(p.b);
+    };
+    for (int layer = 0; layer < kLayerCount; ++layer) {
+        SCOPED_TRACE(layer);
+        Level& level = Build(AreaDef{});
+        LayRoad(level, layer, {{100, 320}, {860, 320}});
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        level.DrawRoadLayer(layer, false, 1.0f);
+        FlushBatch();
+        Rgba road = ReadPixel(110, 335);
+        double roadLum = luminance(road);
+        double best = 1.0;
+        for (int x = 100; x < 860; ++x) {
+            double l = luminance(ReadPixel(x, 320));
+            double ratio = (std::max(l, roadLum) + 0.05) / (std::min(l, roadLum) + 0.05);
+            best = std::max(best, ratio);
+        }
+        EXPECT_GE(best, 3.0);
+    }
+}
+
+TEST_F(LevelDrawTest, KeptSpritesAreFoundAgainAfterARebuild)
+{
+    Level& level = Build(AreaDef{});
+    PlaceCar(level, {400, 300}, 0.0f, 0, 1);
+    auto drawCar = [&]() {
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        level.DrawCars(0, 1.0f);
+        return ReadFrame();
+    };
+    std::vector<uint8_t> before = drawCar();
+    // The rebuild loads the pages in another order: every sprite index moves.
+    FreeAllTextures();
+    InitGraphics();
+    LoadTexture("n64_0.png", "", false);
+    LoadTexture("blurbm.png", "blurb", false);
+    LoadTexture("sprites.png", "", false);
+    ResetBatchState();
+    std::vector<uint8_t> after = drawCar();
+    EXPECT_TRUE(before == after);
+    Rgba centre = ReadPixel(400, 300);
+    EXPECT_GT(centre.r + centre.g + centre.b, 0);
+}
+
+} // namespace

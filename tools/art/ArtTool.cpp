@@ -82,7 +82,7 @@ static bool BuildAtlasList(const std::string& path, const std::string& artDir,
             float mix = 0;
             words >> name >> hex >> mix;
             Rgba road;
-            if (!ParseHexColour(hex, &road) || mix <= 0) {
+            if (!ParseHexColour(hex, &road) || mix == 0 || mix < -1 || mix > 1) {
                 *error = where + "arrow <name> <road colour> <paint mix>";
                 return false;
             }

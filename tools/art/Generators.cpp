@@ -33,7 +33,8 @@ Sprite MakeRoadArrow(const std::string& name, Rgba road, float paintMix)
     s.hotX = w * 0.5f;
     s.hotY = h * 0.5f;
     Image paint(w, h);
-    Rgba ink = Mix(road, Rgba{255, 255, 255, 255}, paintMix);
+    // A light road takes dark paint (a negative mix): white on it would barely show.
+    Rgba ink = paintMix > 0 ? Mix(road, Rgba{255, 255, 255, 255}, paintMix) : Mix(road, Rgba{0, 0, 0, 255}, -paintMix);
     ink.a = 255;
     paint.FillRect(4, 14, 30, 12, ink);
     paint.FillPolygon({30, 2, 62, 20, 30, 38}, ink);

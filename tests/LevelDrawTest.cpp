@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "LevelDrawFixture.h"
+#include "RoadBuilder.h"
 #include "game/SignLabels.h"
 
 namespace {
@@ -426,6 +427,134 @@ TEST_F(LevelDrawTest, KeptSpritesAreFoundAgainAfterARebuild)
     EXPECT_TRUE(before == after);
     Rgba centre = ReadPixel(400, 300);
     EXPECT_GT(centre.r + centre.g + centre.b, 0);
+}
+
+} // namespace
+
+namespace {
+
+using namespace leveldraw;
+
+// A stroke on one layer from an existing node through waypoints to another, as the
+// drawing tool lays it: a node every 20 units, an arrow on every fifth.
+void StrokeBetween(Level& level, int layer, int from, std::initializer_list<Vec2> waypoints, int to)
+{
+    level.StrokePenUp(layer);
+    level.StrokePoint(layer, from, 0);
+    int prev = from, count = 0;
+    std::vector<Vec2> points(waypoints);
+    points.push_back(Vec2{level.nodes[to].x, level.nodes[to].y});
+    for (size_t i = 0; i < points.size(); ++i) {
+        Vec2 a{level.nodes[prev].x, level.nodes[prev].y}, b = points[i];
+        int steps = std::max(1, (int)std::lround(std::hypot(b.x - a.x, b.y - a.y) / 20.0f));
+        bool last = i + 1 == points.size();
+        for (int s = 1; s <= steps; ++s) {
+            int node = to;
+            if (!(last && s == steps)) {
+                float t = (float)s / (float)steps;
+                node = level.AddNode(Vec2{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, layer);
+            }
+            level.AddLink(prev, node);
+            level.StrokePoint(layer, node, ++count % 5 == 3 ? layer + 2 : 0);
+            prev = node;
+        }
+    }
+}
+
+int NodeNear(const Level& level, Vec2 p)
+{
+    return level.FindNodeNear(p, 30.0f, false, 0, -1);
+}
+
+TEST_F(LevelDrawTest, ShippedIntroTitleAndLandmarkPicturesStayOnTheirOwnGround)
+{
+    ASSERT_TRUE(map.LoadAreas());
+    InitGameTables();
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    auto spriteBox = [](int sprite, float x, float y, float scale) {
+        const Texture& t = TextureAt(sprite);
+        return Box{x - t.originX * scale, y - t.originY * scale, x + (t.width - t.originX) * scale,
+            y + (t.height - t.originY) * scale};
+    };
+    auto overlaps = [](const Box& a, const Lot& lot) {
+        return a.x0 < (float)(lot.x + lot.w + 1) && (float)lot.x < a.x1 && a.y0 < (float)(lot.y + lot.h + 1) &&
+            (float)lot.y < a.y1;
+    };
+    Level intro(kIntroCell, &map.areas[kIntroCell]);
+    int title = GetTexture("Title");
+    const Box halves[] = {spriteBox(title, 480, 32, 2), spriteBox(title + 1, 480, 96, 2)};
+    for (const Lot& lot : intro.lots)
+        for (const Box& half : halves)
+            EXPECT_FALSE(overlaps(half, lot)) << "lot at " << lot.x << ", " << lot.y;
+    // Each landmark lot shows one picture, inside the lot.
+    int landmarks = 0;
+    std::vector<Vec2> corners;
+    for (int cell = 0; cell < map.cellCount; ++cell) {
+        Level level(cell, &map.areas[cell]);
+        for (const Lot& lot : level.lots) {
+            if (lot.style != 24 && lot.style != 25 && lot.style != 33)
+                continue;
+            SCOPED_TRACE(testing::Message() << "cell " << cell << " style " << lot.style);
+            int sprite = GetTexture("Building") + lot.style;
+            float scale = Level::LotTiles(lot, (int)TextureAt(sprite).width, 60, 64, corners);
+            ASSERT_EQ(corners.size(), 1u);
+            Box picture = spriteBox(sprite, corners[0].x, corners[0].y, scale);
+            EXPECT_GE(picture.x0, (float)lot.x);
+            EXPECT_GE(picture.y0, (float)lot.y);
+            EXPECT_LE(picture.x1, (float)(lot.x + lot.w));
+            EXPECT_LE(picture.y1, (float)(lot.y + lot.h));
+            ++landmarks;
+        }
+    }
+    EXPECT_EQ(landmarks, 3);
+}
+
+// Not a test: saves the README's picture of the first level in play.
+//   SDL_VIDEODRIVER=offscreen ./quilmora_tests --gtest_also_run_disabled_tests \
+//       --gtest_filter='*ReadmeScreenshot*'
+TEST_F(LevelDrawTest, DISABLED_ReadmeScreenshot)
+{
+    ASSERT_TRUE(map.LoadAreas());
+    InitGameTables();
+    Level& level = *levels.emplace_back(std::make_unique<Level>(kFirstLevelCell, &map.areas[kFirstLevelCell]));
+    level.ResetNetwork();
+    RoadEnd* r = level.roadEnds;
+    // The highway both ways, a bridge from the north over it to the cottages, and a
+    // branch of the bridge that comes down into the eastbound lanes.
+    auto laneEnd = [&](int k) { return NodeNear(level, r[k].laneEnd[0]); };
+    auto laneStart = [&](int k) { return NodeNear(level, r[k].laneStart[1]); };
+    StrokeBetween(level, 0, laneEnd(1), {}, laneStart(2));
+    StrokeBetween(level, 0, laneEnd(2), {}, laneStart(1));
+    int east = NodeNear(level, {700, 352});
+    ASSERT_GE(east, 0);
+    StrokeBetween(level, 1, laneEnd(0), {{448, 160}, {440, 300}}, laneStart(3));
+    StrokeBetween(level, 1, level.FindNodeNear({448, 160}, 30.0f, false, 1, -1), {{540, 230}, {620, 330}}, east);
+    level.pairsLeft = 0;
+    for (int i = 0; i < kRoadSlotCount; ++i)
+        for (int j = 0; j < kRoadSlotCount; ++j)
+            if (i != j && level.HasRoad(i) && level.HasRoad(j) && level.area->entries[i].share[j] > 0) {
+                level.roadEnds[i].connected[j] = !level.FindPath(r[i].inNode, r[j].outNode).empty();
+                level.pairsLeft += !level.roadEnds[i].connected[j];
+            }
+    level.networkComplete = level.pairsLeft == 0;
+    level.efficiency = 271;
+    level.isActive = 1;
+    for (int t = 0; t < 2400; ++t) {
+        map.frame = t;
+        level.Update(t, 1.0f);
+    }
+    EXPECT_GT(CarCount(level), 0);
+    EXPECT_EQ(level.pairsLeft, 0);
+    selectedSign = -1;
+    level.Draw();
+    std::vector<uint8_t> frame = ReadFrame();
+    for (size_t i = 3; i < frame.size(); i += 4)
+        frame[i] = 255;
+    std::string here = __FILE__;
+    std::string path = here.substr(0, here.rfind("/tests/")) + "/docs/level.png";
+    EXPECT_NE(stbi_write_png(path.c_str(), kDesignWidth, kDesignHeight, 4, frame.data(), kDesignWidth * 4), 0) << path;
 }
 
 } // namespace

@@ -50,7 +50,10 @@ void Font::ReadGlyphs(const unsigned char* bytes, size_t length)
     ByteReader in;
     in.data = bytes;
     in.size = length;
-    in.pos = 4;  // past the signature
+    // Past the signature; a file shorter than that holds no glyphs.
+    if (length < 4)
+        return;
+    in.pos = 4;
     uint8_t type = 0;
     uint32_t blockSize = 0;
     for (int block = 0; block < 3; block++) {

@@ -15,7 +15,7 @@
 #include "shell/Paths.h"
 
 static const int kCell = 40;
-static WorldMap fuzzMap;
+static WorldMap fuzzMap{LayoutOnly{}};
 static AreaDef fuzzArea;
 
 static bool SameFloat(float a, float b)
@@ -48,8 +48,8 @@ static bool SameNetwork(const Level& a, const Level& b)
         if (a.layerMeshes[layer].vertices.size() != b.layerMeshes[layer].vertices.size() ||
             a.layerMeshes[layer].indices != b.layerMeshes[layer].indices)
             return false;
-    return a.pairsLeft == b.pairsLeft && a.networkComplete == b.networkComplete &&
-           a.concreteUsed == b.concreteUsed && a.efficiency == b.efficiency && a.goalReached == b.goalReached;
+    return a.pairsLeft == b.pairsLeft && a.networkComplete == b.networkComplete && a.concreteUsed == b.concreteUsed &&
+        a.efficiency == b.efficiency && a.goalReached == b.goalReached;
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

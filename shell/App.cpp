@@ -196,9 +196,11 @@ void LoadResources()
 
 void ComputeMargins()
 {
-    float aspect = (float)screenWidth / (float)screenHeight;
     marginX = 0;
     marginY = 0;
+    if (screenWidth <= 0 || screenHeight <= 0)
+        return;
+    float aspect = (float)screenWidth / (float)screenHeight;
     if (aspect > designAspect)
         marginX = (int)(((float)kDesignHeight * aspect - (float)kDesignWidth) * 0.5f);
     else if (aspect < designAspect)
@@ -207,6 +209,9 @@ void ComputeMargins()
 
 void RebuildAfterResize(int width, int height)
 {
+    // A window with nothing to draw into (minimised) keeps what it has.
+    if (width <= 0 || height <= 0)
+        return;
     // The open level is saved before its world goes.
     if (worldMap)
         worldMap->ReturnToMap();

@@ -9,8 +9,12 @@
 Button& Screen::AddButton(int id, int x, int y, int w, int h, uint32_t flags)
 {
     assert(id >= 0 && "button ids index the panel");
-    if (id < 0)
-        id = 0;
+    // A bad id gets a button outside the panel, never hit and never drawn.
+    static Button outsidePanel;
+    if (id < 0) {
+        outsidePanel = Button();
+        return outsidePanel;
+    }
     if (id >= (int)buttons.size())
         buttons.resize(id + 1);
     Button& button = buttons[id];

@@ -7,10 +7,14 @@
 
 #include "TempDir.h"
 #include "platform/Clock.h"
+#include "game/screens/PictureViewer.h"
+#include "game/screens/WorldEditor.h"
+#include "game/screens/WorldMap.h"
 #include "render/Font.h"
 #include "render/Texture.h"
 #include "shell/App.h"
 #include "shell/Input.h"
+#include "shell/ScreenManager.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
 
@@ -106,6 +110,17 @@ TEST_F(AppWindowTest, ResizeRebuildsWithNewMargins)
     RebuildAfterResize(savedWidth, savedHeight);
 }
 
+TEST_F(AppWindowTest, AResizeToNothingKeepsTheWindowAsItWas)
+{
+    const int width = screenWidth, height = screenHeight;
+    ScreenManager* manager = screenManager;
+    RebuildAfterResize(0, 0);
+    EXPECT_EQ(screenWidth, width);
+    EXPECT_EQ(screenHeight, height);
+    EXPECT_EQ(screenManager, manager) << "nothing was rebuilt";
+    RunOneFrame();
+}
+
 // The shared pages, loaded in order with nearest filtering, the font on its page
 // and every effect made: what start-up and every rebuild leave behind.
 void ExpectResourcesLoaded(const char* when)
@@ -128,6 +143,13 @@ void ExpectResourcesLoaded(const char* when)
     ASSERT_NE(font, nullptr) << when;
     EXPECT_EQ(font->texture, GetTexture("n64_0")) << when;
     EXPECT_NE(font->glyphs['Q'], nullptr) << when;
+    ASSERT_NE(screenManager, nullptr) << when;
+    EXPECT_NE(worldMap, nullptr) << when;
+    EXPECT_EQ(screenManager->current, worldMap) << when;
+    EXPECT_EQ(screenManager->next, worldMap) << when;
+    EXPECT_FALSE(screenManager->overlayActive) << when;
+    EXPECT_NE(worldEditor, nullptr) << when;
+    EXPECT_NE(pictureViewer, nullptr) << when;
     ASSERT_NE(sampleHandles, nullptr) << when;
     // Without a usable device a rebuild leaves the library unloaded and the game silent.
     if (!bassModule) {

@@ -173,8 +173,9 @@ TEST_F(InputScriptMapping, DesignPositionsSurviveTheFramesMapping)
                     ASSERT_LE(design[0], (float)unit);
                     ASSERT_GT(design[1], (float)unit);
                 }
-                if (pixels >= extent + 2 * margin)
+                if (pixels >= extent + 2 * margin) {
                     ASSERT_EQ((int)design[0], unit);
+                }
             }
         }
     }

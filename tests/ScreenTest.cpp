@@ -47,6 +47,10 @@ TEST_F(ScreenTest, EmptySlotsAreNeverHitAndTheHigherIdWinsAnOverlap)
         EXPECT_EQ(screen.buttons[id].id, -1) << id;
         EXPECT_TRUE(screen.buttons[id].label.empty()) << id;
     }
+    // A negative id is refused without touching the panel.
+    EXPECT_DEBUG_DEATH(screen.AddButton(-1, 0, 0, 960, 640, kButtonCustomDraw), "button ids");
+    ASSERT_EQ(screen.buttons.size(), 11u);
+    EXPECT_EQ(screen.buttons[0].w, 100);
     // Re-adding a button moves it and keeps its label.
     Button& again = screen.AddButton(0, 0, 100, 100, 50, kButtonCustomDraw);
     EXPECT_EQ(again.label, "zero");

@@ -9,10 +9,10 @@
 #include "shell/Utils.h"
 
 // Exported by libstb but left out of its header.
-extern "C" unsigned char* stbi_write_png_to_mem(const unsigned char* pixels, int strideBytes, int x, int y, int n,
-                                                int* outLength);
+extern "C" unsigned char* stbi_write_png_to_mem(
+    const unsigned char* pixels, int strideBytes, int x, int y, int n, int* outLength);
 
-const int kScreenshotChannels = 4;  // red, green, blue and the window's alpha
+const int kScreenshotChannels = 4; // red, green, blue and the window's alpha
 
 int screenshotNumber = 0;
 
@@ -37,8 +37,8 @@ void SaveScreenshot()
 
     // OpenGL's rows run bottom-up: start at the last one read, the window's top row.
     int length = 0;
-    unsigned char* png = stbi_write_png_to_mem(pixels + rowBytes * (size_t)(h - 1), -(int)rowBytes, w, h,
-                                               kScreenshotChannels, &length);
+    unsigned char* png =
+        stbi_write_png_to_mem(pixels + rowBytes * (size_t)(h - 1), -(int)rowBytes, w, h, kScreenshotChannels, &length);
     if (!png) {
         DebugPrintf("Screenshot %s skipped: the PNG encoder failed", name.c_str());
     } else {

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <tinyxml.h>
 
-#include "platform/Clock.h"
-#include "platform/Memory.h"
 #include "game/GameTables.h"
 #include "game/screens/PictureViewer.h"
 #include "game/screens/WorldEditor.h"
 #include "game/screens/WorldMap.h"
+#include "platform/Clock.h"
+#include "platform/Memory.h"
 #include "render/Batch.h"
 #include "render/Font.h"
 #include "render/Screenshot.h"
@@ -23,7 +23,7 @@
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
 
-const int kScreenshotKey = 'p';  // with Ctrl
+const int kScreenshotKey = 'p'; // with Ctrl
 
 int virtualWidth = kDesignWidth;
 int virtualHeight = kDesignHeight;
@@ -75,7 +75,8 @@ void AppStart()
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
     if (fullScreen)
         flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window = SDL_CreateWindow("Quilmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight, flags);
+    window =
+        SDL_CreateWindow("Quilmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, screenWidth, screenHeight, flags);
     if (!window)
         FatalError("SDL_CreateWindow failed: %s", SDL_GetError());
     windowedWidth = screenWidth;

@@ -5,16 +5,16 @@
 
 struct SDL_Window;
 
-const int kDesignWidth = 960;  // design units; the whole game is laid out in this space
+const int kDesignWidth = 960; // design units; the whole game is laid out in this space
 const int kDesignHeight = 640;
-const uint32_t kFrameMs = 17;  // a frame begins at least this many milliseconds after the last
+const uint32_t kFrameMs = 17; // a frame begins at least this many milliseconds after the last
 
 extern int virtualWidth;
 extern int virtualHeight;
 extern const float designAspect;
-extern int screenWidth;   // window client size in pixels
+extern int screenWidth; // window client size in pixels
 extern int screenHeight;
-extern int marginX;       // design units added on both sides; at most one is non-zero
+extern int marginX; // design units added on both sides; at most one is non-zero
 extern int marginY;
 extern bool fullScreen;
 extern bool quitRequested;
@@ -25,10 +25,10 @@ extern uint32_t framesRun; // frames begun by the loop since start-up
 int WinMain();
 
 // WinMain's three stages, apart so that tests can drive frames themselves.
-void AppStart();      // SDL, configuration, window, context, folders and every start-up step
-void RunFrameLoop();  // until quitRequested
-void RunOneFrame();   // one pass of the loop body, without the wait
-void AppStop();       // the orderly shutdown
+void AppStart(); // SDL, configuration, window, context, folders and every start-up step
+void RunFrameLoop(); // until quitRequested
+void RunOneFrame(); // one pass of the loop body, without the wait
+void AppStop(); // the orderly shutdown
 
 void AppInit();
 void AppShutdown();

@@ -10,11 +10,16 @@ InputState input;
 static int KeySlot(SDL_Keycode key)
 {
     switch (key) {
-    case SDLK_RIGHT: return kRightArrowSlot;
-    case SDLK_LEFT: return kLeftArrowSlot;
-    case SDLK_DOWN: return kDownArrowSlot;
-    case SDLK_UP: return kUpArrowSlot;
-    default: return key >= 0 && key < kKeySlots ? (int)key : -1;
+    case SDLK_RIGHT:
+        return kRightArrowSlot;
+    case SDLK_LEFT:
+        return kLeftArrowSlot;
+    case SDLK_DOWN:
+        return kDownArrowSlot;
+    case SDLK_UP:
+        return kUpArrowSlot;
+    default:
+        return key >= 0 && key < kKeySlots ? (int)key : -1;
     }
 }
 
@@ -162,8 +167,10 @@ void MapPointersToDesign()
     float spanX = (float)(virtualWidth + 2 * marginX);
     float spanY = (float)(virtualHeight + 2 * marginY);
     for (int slot = 0; slot < kPointerSlots; slot++) {
-        input.pointerX[slot] = (float)(int)input.pointerWindowX[slot] * spanX * (1.0f / (float)screenWidth) - (float)marginX;
-        input.pointerY[slot] = (float)(int)input.pointerWindowY[slot] * spanY * (1.0f / (float)screenHeight) - (float)marginY;
+        input.pointerX[slot] =
+            (float)(int)input.pointerWindowX[slot] * spanX * (1.0f / (float)screenWidth) - (float)marginX;
+        input.pointerY[slot] =
+            (float)(int)input.pointerWindowY[slot] * spanY * (1.0f / (float)screenHeight) - (float)marginY;
     }
 }
 

@@ -3,28 +3,28 @@
 #include <SDL.h>
 #include <cstdint>
 
-const int kKeySlots = 511;       // SDL key codes 0..510; other keys are not recorded
-const int kPointerSlots = 2;     // left button or first finger, right button or second finger
-const int kRightArrowSlot = 79;  // the arrow keys live in the slots of their scan codes
+const int kKeySlots = 511; // SDL key codes 0..510; other keys are not recorded
+const int kPointerSlots = 2; // left button or first finger, right button or second finger
+const int kRightArrowSlot = 79; // the arrow keys live in the slots of their scan codes
 const int kLeftArrowSlot = 80;
 const int kDownArrowSlot = 81;
 const int kUpArrowSlot = 82;
-const int kWheelUpSlot = 78;     // keyPressed only; no key produces these codes
+const int kWheelUpSlot = 78; // keyPressed only; no key produces these codes
 const int kWheelDownSlot = 75;
 const int kNoFinger = -1;
 
 struct InputState {
     uint8_t keyDown[kKeySlots] = {};
-    uint8_t keyPressed[kKeySlots] = {};   // this frame, auto-repeat included
-    uint8_t ctrlPressed = 0;              // a key press of this frame carried Ctrl
+    uint8_t keyPressed[kKeySlots] = {}; // this frame, auto-repeat included
+    uint8_t ctrlPressed = 0; // a key press of this frame carried Ctrl
     uint8_t shiftHeld = 0;
-    uint8_t confirmPressed = 0;           // set by the options menu for its own closing test
+    uint8_t confirmPressed = 0; // set by the options menu for its own closing test
     int pointerDown[kPointerSlots] = {};
     int pointerPressed[kPointerSlots] = {};
     int pointerReleased[kPointerSlots] = {};
     float pointerWindowX[kPointerSlots] = {};
     float pointerWindowY[kPointerSlots] = {};
-    float pointerX[kPointerSlots] = {};   // design units, from AppFrame
+    float pointerX[kPointerSlots] = {}; // design units, from AppFrame
     float pointerY[kPointerSlots] = {};
     int fingerId[kPointerSlots] = {kNoFinger, kNoFinger};
 };

@@ -12,8 +12,8 @@
 #include "shell/Input.h"
 #include "shell/Utils.h"
 
-const int kMaxScriptBytes = 16 * 1024 * 1024;  // far beyond any hand-written script
-const int kMapSearchSteps = 8;                  // pixels tried past the estimate; one is enough
+const int kMaxScriptBytes = 16 * 1024 * 1024; // far beyond any hand-written script
+const int kMapSearchSteps = 8; // pixels tried past the estimate; one is enough
 
 struct NamedKey {
     const char* name = "";
@@ -21,8 +21,13 @@ struct NamedKey {
 };
 
 static const NamedKey kNamedKeys[] = {
-    {"escape", SDLK_ESCAPE}, {"return", SDLK_RETURN}, {"space", SDLK_SPACE}, {"up", SDLK_UP},
-    {"down", SDLK_DOWN},     {"left", SDLK_LEFT},     {"right", SDLK_RIGHT},
+    {"escape", SDLK_ESCAPE},
+    {"return", SDLK_RETURN},
+    {"space", SDLK_SPACE},
+    {"up", SDLK_UP},
+    {"down", SDLK_DOWN},
+    {"left", SDLK_LEFT},
+    {"right", SDLK_RIGHT},
 };
 
 // Arguments after the command word, by command.
@@ -52,7 +57,7 @@ static bool ParseCoordinate(const std::string& word, float& value)
     char* end = nullptr;
     value = strtof(word.c_str(), &end);
     return errno == 0 && end != word.c_str() && *end == '\0' && std::isfinite(value) &&
-           std::fabs(value) <= kScriptMaxCoordinate;
+        std::fabs(value) <= kScriptMaxCoordinate;
 }
 
 static bool ParseCount(const std::string& word, int low, int high, int& value)
@@ -87,8 +92,8 @@ static bool ParseKey(std::string word, InputCommand& command)
 }
 
 // The command's arguments into its record; false with the reason in error.
-static bool ParseArguments(const CommandSyntax& syntax, const std::vector<std::string>& words, InputCommand& command,
-                           std::string& error)
+static bool ParseArguments(
+    const CommandSyntax& syntax, const std::vector<std::string>& words, InputCommand& command, std::string& error)
 {
     switch (syntax.type) {
     case kScriptWindow:
@@ -227,12 +232,14 @@ static int DesignToWindow(float design, int virtualSize, int margin, int screenS
     // position that keeps its whole unit.
     if (design >= 0.0f) {
         int pixel = estimate - 1;
-        for (int step = 0; step < kMapSearchSteps && MappedPosition(pixel, virtualSize, margin, screenSize) < design; step++)
+        for (int step = 0; step < kMapSearchSteps && MappedPosition(pixel, virtualSize, margin, screenSize) < design;
+             step++)
             pixel++;
         return pixel;
     }
     int pixel = estimate + 1;
-    for (int step = 0; step < kMapSearchSteps && MappedPosition(pixel, virtualSize, margin, screenSize) > design; step++)
+    for (int step = 0; step < kMapSearchSteps && MappedPosition(pixel, virtualSize, margin, screenSize) > design;
+         step++)
         pixel--;
     return pixel;
 }
@@ -251,10 +258,10 @@ namespace {
 
 // What the player's hands are doing between commands.
 struct ScriptPlayer {
-    int pointerX = 0;  // window pixels
+    int pointerX = 0; // window pixels
     int pointerY = 0;
-    uint32_t buttons = 0;  // SDL_BUTTON masks held
-    std::vector<SDL_Event> afterFrame;  // key releases, queued once their press has been seen
+    uint32_t buttons = 0; // SDL_BUTTON masks held
+    std::vector<SDL_Event> afterFrame; // key releases, queued once their press has been seen
 
     void Push(SDL_Event event)
     {
@@ -325,7 +332,7 @@ void ApplyWindowSize(int width, int height)
     RebuildAfterResize(width, height);
 }
 
-}  // namespace
+} // namespace
 
 void PlayInputScript(const InputScript& script)
 {

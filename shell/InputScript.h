@@ -21,10 +21,10 @@
 #include <string>
 #include <vector>
 
-const int kScriptDefaultWidth = 1440;  // pixels: 1.5 window pixels per design unit, no margins
+const int kScriptDefaultWidth = 1440; // pixels: 1.5 window pixels per design unit, no margins
 const int kScriptDefaultHeight = 960;
-const int kScriptMaxFrames = 1000000;  // per wait or drag; a longer one is a typing mistake
-const float kScriptMaxCoordinate = 100000.0f;  // design units either way
+const int kScriptMaxFrames = 1000000; // per wait or drag; a longer one is a typing mistake
+const float kScriptMaxCoordinate = 100000.0f; // design units either way
 
 enum InputCommandType {
     kScriptWindow,
@@ -41,15 +41,15 @@ enum InputCommandType {
 
 struct InputCommand {
     InputCommandType type = kScriptFrame;
-    float x0 = 0.0f;  // design units; press, move, release and the drag's start
+    float x0 = 0.0f; // design units; press, move, release and the drag's start
     float y0 = 0.0f;
-    float x1 = 0.0f;  // the drag's end
+    float x1 = 0.0f; // the drag's end
     float y1 = 0.0f;
-    int count = 0;    // frames of wait, moves of drag, or the window's width
-    int height = 0;   // the window's height
+    int count = 0; // frames of wait, moves of drag, or the window's width
+    int height = 0; // the window's height
     SDL_Keycode key = 0;
     bool ctrl = false;
-    int line = 0;     // in the script's text, from 1
+    int line = 0; // in the script's text, from 1
 };
 
 struct InputScript {

@@ -26,10 +26,10 @@ public:
     Screen(const Screen&) = delete;
     Screen& operator=(const Screen&) = delete;
 
-    virtual void OnEnter() {}
+    virtual void OnEnter() { }
     virtual void Update() = 0;
     virtual void Draw() = 0;
-    virtual void DrawCustomButton(int id) {}
+    virtual void DrawCustomButton(int id) { }
 
     // Creates or resets button id; its label stays as it was.
     Button& AddButton(int id, int x, int y, int w, int h, uint32_t flags);
@@ -38,8 +38,8 @@ public:
     // From the screen's own Draw.
     void DrawButtons();
 
-    std::vector<Button> buttons;  // indexed by id
-    int pressedButton = -1;       // under the pointer when the current press began
-    int clickedButton = -1;       // released over the button it was pressed on, this frame
-    int pointerIndex = 0;         // pointer slot of the latest press
+    std::vector<Button> buttons; // indexed by id
+    int pressedButton = -1; // under the pointer when the current press began
+    int clickedButton = -1; // released over the button it was pressed on, this frame
+    int pointerIndex = 0; // pointer slot of the latest press
 };

@@ -10,10 +10,10 @@
 #include "shell/Screen.h"
 #include "sound/SoundEffects.h"
 
-const int kMuteKey = 'm';            // with Ctrl: silence, until the options menu's sound button
-const int kFastFrameUpdates = 30;    // ticks per frame while a measurement runs fast
+const int kMuteKey = 'm'; // with Ctrl: silence, until the options menu's sound button
+const int kFastFrameUpdates = 30; // ticks per frame while a measurement runs fast
 const Colour kLetterboxGrey = MakeColour(88, 88, 88);
-const float kBarOverlap = 1.0f;      // design units each bar reaches past its margin, so no seam shows
+const float kBarOverlap = 1.0f; // design units each bar reaches past its margin, so no seam shows
 
 ScreenManager* screenManager = nullptr;
 

@@ -16,8 +16,8 @@ public:
     void RunFrame();
 
     Screen* current = nullptr;
-    Screen* next = nullptr;       // becomes current at the very end of RunFrame
-    bool overlayActive = false;   // the picture viewer is updated instead of current and drawn above it
+    Screen* next = nullptr; // becomes current at the very end of RunFrame
+    bool overlayActive = false; // the picture viewer is updated instead of current and drawn above it
 };
 
 extern ScreenManager* screenManager;

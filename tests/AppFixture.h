@@ -19,7 +19,7 @@
 #include "shell/Screen.h"
 #include "shell/ScreenManager.h"
 
-const int kAppFixtureWidth = 1920;   // pixels of the drawing surface
+const int kAppFixtureWidth = 1920; // pixels of the drawing surface
 const int kAppFixtureHeight = 1280;
 
 class AppTest : public testing::Test {
@@ -27,8 +27,9 @@ protected:
     static void SetUpTestSuite()
     {
         home = new TempDir();
-        home->Write("quilmora.cfg", "<config screenWidth=\"" + std::to_string(kAppFixtureWidth) + "\" screenHeight=\"" +
-                                        std::to_string(kAppFixtureHeight) + "\"/>");
+        home->Write("quilmora.cfg",
+            "<config screenWidth=\"" + std::to_string(kAppFixtureWidth) + "\" screenHeight=\"" +
+                std::to_string(kAppFixtureHeight) + "\"/>");
         char cwd[PATH_MAX] = {};
         savedWorkingDir = getcwd(cwd, sizeof(cwd)) ? cwd : "";
         const char* dataHome = getenv("XDG_DATA_HOME");
@@ -83,7 +84,7 @@ protected:
         screenManager->next = screen;
     }
 
-    static inline TempDir* home = nullptr;  // also the working folder
+    static inline TempDir* home = nullptr; // also the working folder
     static inline std::string savedWorkingDir;
     static inline std::string savedDataHome;
     static inline bool hadDataHome = false;

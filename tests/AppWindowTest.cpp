@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "platform/Clock.h"
 #include "game/screens/PictureViewer.h"
 #include "game/screens/WorldEditor.h"
 #include "game/screens/WorldMap.h"
+#include "platform/Clock.h"
 #include "render/Font.h"
 #include "render/Texture.h"
 #include "shell/App.h"

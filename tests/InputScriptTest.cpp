@@ -13,21 +13,20 @@ namespace {
 
 TEST(InputScript, ParsesEveryCommand)
 {
-    const std::string text =
-        "# a comment line\n"
-        "window 1920 1080   # before any frame: the starting size\n"
-        "press 100 200.5\n"
-        "move -20 640\n"
-        "release 3 4\n"
-        "rpress\n"
-        "rrelease\n"
-        "\n"
-        "key ctrl+e\n"
-        "key escape\n"
-        "frame\n"
-        "wait 3\n"
-        "drag 1 2 3 4 5\n"
-        "window 960 640\n";
+    const std::string text = "# a comment line\n"
+                             "window 1920 1080   # before any frame: the starting size\n"
+                             "press 100 200.5\n"
+                             "move -20 640\n"
+                             "release 3 4\n"
+                             "rpress\n"
+                             "rrelease\n"
+                             "\n"
+                             "key ctrl+e\n"
+                             "key escape\n"
+                             "frame\n"
+                             "wait 3\n"
+                             "drag 1 2 3 4 5\n"
+                             "window 960 640\n";
     InputScript script;
     std::string error;
     ASSERT_TRUE(ParseInputScript(text, script, error)) << error;
@@ -183,7 +182,7 @@ TEST_F(InputScriptMapping, DesignPositionsSurviveTheFramesMapping)
 
 // What one update of the screen in play saw.
 struct Seen {
-    int x = 0;  // slot 0, design units truncated
+    int x = 0; // slot 0, design units truncated
     int y = 0;
     int down = 0;
     int pressed = 0;
@@ -191,16 +190,16 @@ struct Seen {
     int rightDown = 0;
     int rightPressed = 0;
     int rightReleased = 0;
-    int key = 0;      // keyPressed of the watched key
-    int keyHeld = 0;  // keyDown of the watched key
+    int key = 0; // keyPressed of the watched key
+    int keyHeld = 0; // keyDown of the watched key
     int ctrl = 0;
 };
 
 bool operator==(const Seen& a, const Seen& b)
 {
     return a.x == b.x && a.y == b.y && a.down == b.down && a.pressed == b.pressed && a.released == b.released &&
-           a.rightDown == b.rightDown && a.rightPressed == b.rightPressed && a.rightReleased == b.rightReleased &&
-           a.key == b.key && a.keyHeld == b.keyHeld && a.ctrl == b.ctrl;
+        a.rightDown == b.rightDown && a.rightPressed == b.rightPressed && a.rightReleased == b.rightReleased &&
+        a.key == b.key && a.keyHeld == b.keyHeld && a.ctrl == b.ctrl;
 }
 
 std::ostream& operator<<(std::ostream& out, const Seen& s)
@@ -228,14 +227,14 @@ public:
         s.ctrl = input.ctrlPressed;
         seen.push_back(s);
     }
-    void Draw() override {}
+    void Draw() override { }
 
     std::vector<Seen> seen;
 };
 
-class InputScriptPlayTest : public AppTest {};
+class InputScriptPlayTest : public AppTest { };
 
-}  // namespace
+} // namespace
 
 TEST_F(InputScriptPlayTest, PlaysThroughTheFrameLoopInDesignUnits)
 {

@@ -132,12 +132,24 @@ TEST_F(InputTest, ProgramWideKeys)
 
 TEST_F(InputTest, KeySlots)
 {
-    struct Case { SDL_Keycode key; int slot; } cases[] = {
-        {SDLK_RIGHT, kRightArrowSlot}, {SDLK_LEFT, kLeftArrowSlot},
-        {SDLK_DOWN, kDownArrowSlot}, {SDLK_UP, kUpArrowSlot},
-        {SDLK_ESCAPE, 27}, {SDLK_SPACE, 32}, {SDLK_DELETE, 127}, {'z', 'z'},
-        {SDLK_F1, -1}, {SDLK_F12, -1}, {SDLK_LSHIFT, -1}, {SDLK_RCTRL, -1},
-        {SDLK_PAGEUP, -1}, {SDLK_PAGEDOWN, -1},
+    struct Case {
+        SDL_Keycode key;
+        int slot;
+    } cases[] = {
+        {SDLK_RIGHT, kRightArrowSlot},
+        {SDLK_LEFT, kLeftArrowSlot},
+        {SDLK_DOWN, kDownArrowSlot},
+        {SDLK_UP, kUpArrowSlot},
+        {SDLK_ESCAPE, 27},
+        {SDLK_SPACE, 32},
+        {SDLK_DELETE, 127},
+        {'z', 'z'},
+        {SDLK_F1, -1},
+        {SDLK_F12, -1},
+        {SDLK_LSHIFT, -1},
+        {SDLK_RCTRL, -1},
+        {SDLK_PAGEUP, -1},
+        {SDLK_PAGEDOWN, -1},
     };
     for (const Case& c : cases) {
         input = InputState();
@@ -253,8 +265,12 @@ TEST_F(InputTest, PointerMappingWithMargins)
     screenHeight = 1080;
     ComputeMargins();
     ASSERT_EQ(marginX, 88);
-    struct Case { float wx, wy, x, y; } cases[] = {
-        {0, 0, -88.0f, 0.0f}, {960, 540, 480.0f, 320.0f}, {1919.7f, 1079.9f, 1047.41f, 639.41f},
+    struct Case {
+        float wx, wy, x, y;
+    } cases[] = {
+        {0, 0, -88.0f, 0.0f},
+        {960, 540, 480.0f, 320.0f},
+        {1919.7f, 1079.9f, 1047.41f, 639.41f},
     };
     for (const Case& c : cases) {
         input.pointerWindowX[0] = c.wx;

@@ -38,7 +38,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 // The arrows' sprite is found again after the texture table is rebuilt, where
 // the same name may come back at another index.
@@ -48,8 +48,8 @@ TEST_F(RoadArrowSpriteTest, ArrowsFindTheirSpriteAgainAfterARebuild)
     WriteData("one.xml", "<atlas><s n=\"RoadArrow\" x=\"0\" y=\"0\" w=\"64\" h=\"64\" hx=\"50%\" hy=\"50%\"/></atlas>");
     WriteImage("two.png", 128, 64, 4, TwoColourPage());
     WriteData("two.xml",
-              "<atlas><s n=\"Filler\" x=\"0\" y=\"0\" w=\"64\" h=\"64\" hx=\"50%\" hy=\"50%\"/>"
-              "<s n=\"RoadArrow\" x=\"64\" y=\"0\" w=\"64\" h=\"64\" hx=\"50%\" hy=\"50%\"/></atlas>");
+        "<atlas><s n=\"Filler\" x=\"0\" y=\"0\" w=\"64\" h=\"64\" hx=\"50%\" hy=\"50%\"/>"
+        "<s n=\"RoadArrow\" x=\"64\" y=\"0\" w=\"64\" h=\"64\" hx=\"50%\" hy=\"50%\"/></atlas>");
 
     LoadTexture("one.png", "", false);
     Rgba first = DrawArrow();

@@ -14,8 +14,8 @@
 #include "platform/Library.h"
 #include "render/Font.h"
 #include "shell/Input.h"
-#include "shell/ScreenManager.h"
 #include "shell/Screen.h"
+#include "shell/ScreenManager.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
 
@@ -27,7 +27,7 @@ const Colour kProbeBlue = MakeColour(0, 0, 200);
 // A screen that counts what the manager does with it and paints the design space.
 class ProbeScreen : public Screen {
 public:
-    explicit ProbeScreen(Colour fill) : fill(fill) {}
+    explicit ProbeScreen(Colour fill) : fill(fill) { }
 
     void Update() override
     {
@@ -117,7 +117,7 @@ protected:
     PictureViewer* savedViewer = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ScreenManagerTest, ASwitchTakesEffectAfterTheFrame)
 {
@@ -221,9 +221,12 @@ TEST_F(ScreenManagerTest, LetterboxBarsCoverExactlyTheMargins)
     };
     const Case cases[] = {
         // 1136 x 640: 88 units each side at one pixel per unit.
-        {1136, 640, {{0, 320, true}, {87, 0, true}, {88, 320, false}, {1047, 639, false}, {1048, 320, true}, {1135, 639, true}}},
+        {1136, 640,
+            {{0, 320, true}, {87, 0, true}, {88, 320, false}, {1047, 639, false}, {1048, 320, true},
+                {1135, 639, true}}},
         // 768 x 768: 160 units above and below at 0.8 pixels per unit.
-        {768, 768, {{384, 0, true}, {0, 127, true}, {384, 128, false}, {767, 639, false}, {384, 640, true}, {767, 767, true}}},
+        {768, 768,
+            {{384, 0, true}, {0, 127, true}, {384, 128, false}, {767, 639, false}, {384, 640, true}, {767, 767, true}}},
         // Exactly 3:2: no bars at all.
         {960, 640, {{0, 0, false}, {959, 0, false}, {0, 639, false}, {959, 639, false}}},
     };
@@ -280,7 +283,7 @@ protected:
     int PlayAndListen()
     {
         std::vector<int16_t> mix(2 * 8192);
-        renderMix(mix.data(), 8192);  // whatever still sounds from before
+        renderMix(mix.data(), 8192); // whatever still sounds from before
         PlaySample(kSoundBut, 100, 1.0f, 0);
         renderMix(mix.data(), 8192);
         int loudest = 0;
@@ -301,7 +304,7 @@ protected:
     QmAudioRenderMixFn renderMix = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ScreenManagerSoundTest, CreatingTheManagerMakesEveryEffect)
 {
@@ -314,7 +317,7 @@ TEST_F(ScreenManagerSoundTest, CtrlMSilencesAndASecondCtrlMStaysSilent)
     ProbeScreen screen(kProbeGreen);
     Show(&screen);
     EXPECT_GT(PlayAndListen(), 0);
-    input.keyPressed['m'] = 1;  // M alone is no mute
+    input.keyPressed['m'] = 1; // M alone is no mute
     screenManager->RunFrame();
     ClearFrameEdges();
     EXPECT_GT(PlayAndListen(), 0);

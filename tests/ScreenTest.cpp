@@ -34,7 +34,7 @@ protected:
     }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ScreenTest, EmptySlotsAreNeverHitAndTheHigherIdWinsAnOverlap)
 {
@@ -62,9 +62,18 @@ TEST_F(ScreenTest, EmptySlotsAreNeverHitAndTheHigherIdWinsAnOverlap)
         int pressed;
     };
     const Case cases[] = {
-        {0, 100, 0},     {99.9f, 149.9f, 0}, {100, 100, -1}, {0, 150, -1}, {50, 10, -1},
-        {220, 10, 4},    {249, 49, 4},       {250, 0, 10},   {299, 49, 10}, {349, 49, 10},
-        {350, 10, -1},   {-1, 100, -1},
+        {0, 100, 0},
+        {99.9f, 149.9f, 0},
+        {100, 100, -1},
+        {0, 150, -1},
+        {50, 10, -1},
+        {220, 10, 4},
+        {249, 49, 4},
+        {250, 0, 10},
+        {299, 49, 10},
+        {349, 49, 10},
+        {350, 10, -1},
+        {-1, 100, -1},
     };
     for (const Case& c : cases) {
         Frame(screen, c.x, c.y, true, false);
@@ -87,7 +96,7 @@ TEST_F(ScreenTest, AClickIsAReleaseOverTheButtonThePressBeganOn)
     const int none = -1;
     struct Case {
         const char* what;
-        std::vector<int> path;  // pointer place per frame: press in the first, release in the last
+        std::vector<int> path; // pointer place per frame: press in the first, release in the last
         int clicked;
     };
     const Case cases[] = {

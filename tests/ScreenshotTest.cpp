@@ -29,7 +29,7 @@ void DrawHalves()
 struct Image {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> rgba;  // top row first
+    std::vector<uint8_t> rgba; // top row first
     bool loaded = false;
 };
 
@@ -87,7 +87,7 @@ protected:
     int savedNumber = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ScreenshotTest, CapturesAreNumberedAndHoldTheFrameUpright)
 {
@@ -172,7 +172,7 @@ protected:
     int savedNumber = 0;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(ScreenshotLoopTest, CtrlPCapturesTheDrawnFrameAlsoInAFastFrameAndBeforeAFullScreenSwitch)
 {

@@ -103,11 +103,19 @@ static void PlayCentred(SoundId id, int volume, float pitch = 1.0f)
     PlaySample(id, volume, pitch, 0);
 }
 
+// Leaving lets go of a stroke being dragged: the map never shows the cursor
+// again by itself, so it must not stay hidden.
+static void LeaveLevel()
+{
+    if (worldMap)
+        worldMap->ReturnToMap();
+    dragging = false;
+}
+
 static void ReturnToMap()
 {
     PlayCentred(kSoundZoomout, 100);
-    if (worldMap)
-        worldMap->ReturnToMap();
+    LeaveLevel();
     altMenuOpen = false;
 }
 
@@ -321,7 +329,7 @@ void Level::ApplyIntroRules()
     }
     if (networkComplete && messageTimer == kIntroLeaveTimer) {
         messageTimer = 0;
-        if (worldMap)
-            worldMap->ReturnToMap();
+        LeaveLevel();
+        UpdateSystemCursor();
     }
 }

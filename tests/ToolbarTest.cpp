@@ -456,8 +456,8 @@ TEST_F(ToolbarTest, EachKeyActsUnderItsConditionAndCAndEscapeForceTheirButton)
         {"t starts the stopwatch", {SDLK_t}, Editing, false, true, 0, true, kSoundTapwatch, 1.0f, true},
         {"t on a disabled stopwatch is a release", {SDLK_t}, Editing, false, true, 0, false, kNoSound, 0, true},
         {"t is ignored on the second page", {SDLK_t}, Editing, true, true, 0, true, kNoSound, 0, false},
-        {"escape leaves, even disabled", {SDLK_ESCAPE}, Editing, false, true, 0, false, kSoundZoomout, 1.0f, false},
-        {"escape leaves while measuring", {SDLK_ESCAPE}, Measuring, false, true, 0, true, kSoundZoomout, 1.0f, false},
+        {"escape leaves, even disabled", {SDLK_ESCAPE}, Editing, false, true, 0, false, kSoundZoomout, 1.0f, true},
+        {"escape leaves while measuring", {SDLK_ESCAPE}, Measuring, false, true, 0, true, kSoundZoomout, 1.0f, true},
         {"escape needs the toolbar", {SDLK_ESCAPE}, Editing, false, false, 0, true, kNoSound, 0, false},
         {"a raises", {SDLK_a}, Editing, false, true, 0, true, kSoundRaise, 1.2f, false},
         {"a on a disabled button is a release", {SDLK_a}, Editing, false, true, 0, false, kNoSound, 0, true},
@@ -687,6 +687,7 @@ TEST_F(ToolbarTest, EscapeLeavesForTheMapAndEndsTheMeasurement)
     simState = Measuring;
     fastForward = 1;
     altMenuOpen = false;
+    dragging = true; // Escape does not wait for the button to come up
     Keys(level, {SDLK_ESCAPE});
     EXPECT_TRUE(spy.Played(kSoundZoomout, 100));
     EXPECT_EQ(simState, Editing);
@@ -695,6 +696,7 @@ TEST_F(ToolbarTest, EscapeLeavesForTheMapAndEndsTheMeasurement)
     EXPECT_FALSE(level.isActive);
     EXPECT_EQ(world->map.current, -1);
     EXPECT_FALSE(altMenuOpen);
+    EXPECT_FALSE(dragging);
 }
 
 } // namespace

@@ -262,6 +262,7 @@ struct ScriptPlayer {
     int pointerY = 0;
     uint32_t buttons = 0; // SDL_BUTTON masks held
     std::vector<SDL_Event> afterFrame; // key releases, queued once their press has been seen
+    bool stopped = false; // the game quit: the rest of the script is not played
 
     void Push(SDL_Event event)
     {
@@ -315,12 +316,19 @@ struct ScriptPlayer {
         afterFrame.push_back(event);
     }
 
+    // One frame, unless the game has quit: then no frame runs any more.
     void Frame()
     {
+        if (quitRequested) {
+            stopped = true;
+            return;
+        }
         RunOneFrame();
         for (const SDL_Event& event : afterFrame)
             Push(event);
         afterFrame.clear();
+        if (quitRequested)
+            stopped = true;
     }
 };
 
@@ -344,6 +352,8 @@ void PlayInputScript(const InputScript& script)
     player.pointerX = (int)input.pointerWindowX[0];
     player.pointerY = (int)input.pointerWindowY[0];
     for (const InputCommand& command : script.commands) {
+        if (player.stopped)
+            break;
         switch (command.type) {
         case kScriptWindow:
             ApplyWindowSize(command.count, command.height);
@@ -372,14 +382,14 @@ void PlayInputScript(const InputScript& script)
             player.Frame();
             break;
         case kScriptWait:
-            for (int i = 0; i < command.count; i++)
+            for (int i = 0; i < command.count && !player.stopped; i++)
                 player.Frame();
             break;
         case kScriptDrag:
             player.MoveTo(command.x0, command.y0);
             player.Button(SDL_BUTTON_LEFT, true);
             player.Frame();
-            for (int step = 1; step <= command.count; step++) {
+            for (int step = 1; step <= command.count && !player.stopped; step++) {
                 float t = (float)step / (float)command.count;
                 player.MoveTo(command.x0 + (command.x1 - command.x0) * t, command.y0 + (command.y1 - command.y0) * t);
                 player.Frame();

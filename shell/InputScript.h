@@ -65,7 +65,9 @@ bool ParseInputScript(const std::string& text, InputScript& script, std::string&
 bool LoadInputScript(const char* path, InputScript& script, std::string& error);
 
 // Plays the script into the running game (after AppStart): frames run without the
-// frame loop's wait. Events still queued at the end wait for the next frame.
+// frame loop's wait. Events still queued at the end wait for the next frame. Once
+// the game asks to quit (quitRequested), as the frame loop would, no further
+// frame runs and the rest of the script is skipped.
 void PlayInputScript(const InputScript& script);
 
 // The window pixel that the frame maps nearest to the design position x (or y) on

@@ -304,3 +304,30 @@ TEST_F(InputScriptPlayTest, AWindowLineResizesAndRebuilds)
     EXPECT_EQ(screenWidth, 1440);
     EXPECT_EQ(screenHeight, 960);
 }
+
+namespace {
+
+// Asks the game to quit in its third update, as Escape on the map does.
+class QuittingScreen : public Screen {
+public:
+    void Update() override
+    {
+        if (++updates == 3)
+            quitRequested = true;
+    }
+    void Draw() override { }
+    int updates = 0;
+};
+
+} // namespace
+
+TEST_F(InputScriptPlayTest, NoFrameRunsOnceTheGameQuits)
+{
+    Play("");
+    QuittingScreen screen;
+    Show(&screen);
+    const uint32_t framesBefore = framesRun;
+    Play("wait 2\ndrag 0 0 100 100 5\nframe\n");
+    EXPECT_EQ(screen.updates, 3);
+    EXPECT_EQ(framesRun - framesBefore, 3u);
+}

@@ -63,8 +63,10 @@ public:
         done = closeNow;
     }
     void Draw() override { draws++; }
+    void OnEnter() override { entered++; }
 
     bool closeNow = false;
+    int entered = 0;
     int updates = 0;
     int draws = 0;
 };
@@ -180,13 +182,15 @@ TEST_F(ScreenManagerTest, AFastFrameIsThirtyUpdatesOfWhichOnlyTheFirstSeesThePre
     pictureViewer = nullptr;
 }
 
-TEST_F(ScreenManagerTest, TheOverlayEndsInTheFrameItsViewerIsDone)
+TEST_F(ScreenManagerTest, TheOverlayOpensOverTheScreenAndEndsInTheFrameItsViewerIsDone)
 {
     ProbeScreen screen(kProbeGreen);
     ProbeViewer viewer;
     pictureViewer = &viewer;
     Show(&screen);
-    screenManager->overlayActive = true;
+    ShowPictureOverlay(40);
+    EXPECT_TRUE(screenManager->overlayActive);
+    EXPECT_EQ(viewer.entered, 1);
 
     screenManager->RunFrame();
     EXPECT_TRUE(screenManager->overlayActive);

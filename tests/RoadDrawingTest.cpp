@@ -130,16 +130,16 @@ TEST_F(RoadDrawingTest, PressBeginsAtARoadNodeOrItsDeadEnd)
     for (const Case& c : cases) {
         Level& level = OpenEmpty();
         Chain(level, {100, 200}, {300, 200}, 10, c.layer);
-        ToolStateGuard::played().clear();
+        guard.spy.played.clear();
         Press(level, c.press);
         EXPECT_TRUE(strokeActive && dragging) << c.name;
         EXPECT_EQ(drawNode, c.node) << c.name;
         EXPECT_EQ(level.strokeLog, c.log) << c.name;
-        EXPECT_EQ(ToolStateGuard::Count(kSoundPlacedozer), 1) << c.name;
-        EXPECT_EQ(ToolStateGuard::played()[0].volume, 75) << c.name;
+        EXPECT_EQ(guard.spy.Count(kSoundPlacedozer), 1) << c.name;
+        EXPECT_EQ(guard.spy.played[0].volume, 75) << c.name;
         if (c.node == -1) {
             EXPECT_FLOAT_EQ(cursorPos.x, c.press.x) << c.name;
-            EXPECT_EQ(ToolStateGuard::Count(kSoundKerchunk), 0) << c.name;
+            EXPECT_EQ(guard.spy.Count(kSoundKerchunk), 0) << c.name;
             continue;
         }
         EXPECT_EQ(currentLayer, c.layer) << c.name;
@@ -148,7 +148,7 @@ TEST_F(RoadDrawingTest, PressBeginsAtARoadNodeOrItsDeadEnd)
         EXPECT_FLOAT_EQ(cursorPos.y, 200.0f) << c.name;
         EXPECT_EQ(rippleFrame, 0) << c.name;
         EXPECT_EQ(rippleKind, 0) << c.name;
-        EXPECT_EQ(ToolStateGuard::Count(kSoundKerchunk), 1) << c.name;
+        EXPECT_EQ(guard.spy.Count(kSoundKerchunk), 1) << c.name;
         // The pointer keeps its offset from the node it picked up.
         EXPECT_FLOAT_EQ(dragOffset.x, c.press.x - cursorPos.x) << c.name;
     }
@@ -245,14 +245,14 @@ TEST_F(RoadDrawingTest, ElevatedStrokeLetDownOverALotEnds)
     EXPECT_EQ(level.nodes[2].layer, 1);
     input.pointerDown[1] = 0;
     const size_t logged = level.strokeLog.size();
-    ToolStateGuard::played().clear();
+    guard.spy.played.clear();
     Drag(level, {x, y + 10});
     EXPECT_FALSE(strokeActive);
     EXPECT_FALSE(dragging);
     EXPECT_EQ(drawNode, -1);
     EXPECT_EQ(level.nodes.size(), 3u);
     EXPECT_EQ(level.strokeLog.size(), logged);
-    EXPECT_TRUE(ToolStateGuard::played().empty());
+    EXPECT_TRUE(guard.spy.played.empty());
 }
 
 TEST_F(RoadDrawingTest, DozerNearARoadsFirstNodeClosesIntoIt)
@@ -309,7 +309,7 @@ TEST_F(RoadDrawingTest, PavingSoundsAtMostEveryFourTicksPitchedByLayer)
 {
     Level& level = OpenEmpty();
     Press(level, {300, 300});
-    ToolStateGuard::played().clear();
+    guard.spy.played.clear();
     const int ticks[] = {10, 13, 14, 17};
     float x = 300;
     for (int t : ticks) {
@@ -317,7 +317,7 @@ TEST_F(RoadDrawingTest, PavingSoundsAtMostEveryFourTicksPitchedByLayer)
         Drag(level, {x, 300}, t);
     }
     std::vector<float> pitches;
-    for (const PlayedSound& s : ToolStateGuard::played())
+    for (const PlayedSound& s : guard.spy.played)
         if (s.id == kSoundPave2) {
             EXPECT_EQ(s.volume, 100);
             pitches.push_back(s.pitch);
@@ -328,10 +328,10 @@ TEST_F(RoadDrawingTest, PavingSoundsAtMostEveryFourTicksPitchedByLayer)
     Level& high = OpenEmpty();
     Chain(high, {100, 100}, {200, 100}, 5, 2);
     Press(high, {140, 102});
-    ToolStateGuard::played().clear();
+    guard.spy.played.clear();
     Drag(high, {140, 120}, 10);
-    ASSERT_EQ(ToolStateGuard::Count(kSoundPave2), 1);
-    EXPECT_FLOAT_EQ(ToolStateGuard::played().back().pitch, 1.2f);
+    ASSERT_EQ(guard.spy.Count(kSoundPave2), 1);
+    EXPECT_FLOAT_EQ(guard.spy.played.back().pitch, 1.2f);
 }
 
 TEST_F(RoadDrawingTest, RampLaysTwoPiecesOrLeavesTheStrokeWithoutANode)
@@ -346,13 +346,13 @@ TEST_F(RoadDrawingTest, RampLaysTwoPiecesOrLeavesTheStrokeWithoutANode)
         Drag(level, {c.startX + 20, 300});
         ASSERT_EQ(drawNode, 1) << c.name;
         const size_t logged = level.strokeLog.size();
-        ToolStateGuard::played().clear();
+        guard.spy.played.clear();
         level.ChangeLayer(1);
         EXPECT_EQ(currentLayer, 1) << c.name;
         EXPECT_EQ(level.nodes[1].layer, 1) << c.name;
         EXPECT_EQ(level.concreteUsed, 1 + 2) << c.name;
         EXPECT_TRUE(strokeActive) << c.name;
-        EXPECT_TRUE(ToolStateGuard::played().empty()) << c.name;
+        EXPECT_TRUE(guard.spy.played.empty()) << c.name;
         if (!c.laid) {
             EXPECT_EQ(level.nodes.size(), 2u) << c.name;
             EXPECT_EQ(drawNode, -1) << c.name;
@@ -374,7 +374,7 @@ TEST_F(RoadDrawingTest, RefusedStepEndsTheStrokeWithHitwall)
     const Lot toolbar = level.lots.back();
     const float x = (float)toolbar.x + 30.0f, y = (float)toolbar.y;
     Press(level, {x, y - 70});
-    ToolStateGuard::played().clear();
+    guard.spy.played.clear();
     Drag(level, {x, y + 10});
     // Three nodes short of the lot stay; the fourth step would enter it.
     EXPECT_EQ(level.nodes.size(), 4u);
@@ -382,7 +382,7 @@ TEST_F(RoadDrawingTest, RefusedStepEndsTheStrokeWithHitwall)
     EXPECT_FALSE(strokeActive);
     EXPECT_FALSE(dragging);
     EXPECT_EQ(drawNode, -1);
-    EXPECT_EQ(ToolStateGuard::Count(kSoundHitwall), 1);
+    EXPECT_EQ(guard.spy.Count(kSoundHitwall), 1);
     EXPECT_EQ(rippleKind, 1);
     EXPECT_FLOAT_EQ(ripplePos.y, y + 10);
 }
@@ -400,12 +400,12 @@ TEST_F(RoadDrawingTest, ConcreteCapEndsTheStrokeAndRefusesPresses)
     EXPECT_EQ(messageTimer, 240);
     EXPECT_FALSE(strokeActive);
     EXPECT_FALSE(dragging);
-    EXPECT_EQ(ToolStateGuard::Count(kSoundHitwall), 1);
+    EXPECT_EQ(guard.spy.Count(kSoundHitwall), 1);
 
-    ToolStateGuard::played().clear();
+    guard.spy.played.clear();
     Press(level, {100, 100});
     EXPECT_FALSE(strokeActive);
-    EXPECT_TRUE(ToolStateGuard::played().empty());
+    EXPECT_TRUE(guard.spy.played.empty());
 
     struct Case { int used, amount, after; bool capped; int flash, flashAfter; } cases[] = {
         {600, 2, 602, false, 10, 0},
@@ -440,7 +440,7 @@ TEST_F(RoadDrawingTest, ConnectionScanSpawnsDemoCarsAndCompletesTheNetwork)
         Open(level);
         const int pairs = c.roads * (c.roads - 1);
         ASSERT_EQ(level.pairsLeft, pairs) << c.name;
-        ToolStateGuard::played().clear();
+        guard.spy.played.clear();
         statusMessage = "before";
         int inLast[3], outFirst[3];
         for (int k = 0; k < c.roads; ++k) {
@@ -468,7 +468,7 @@ TEST_F(RoadDrawingTest, ConnectionScanSpawnsDemoCarsAndCompletesTheNetwork)
         EXPECT_EQ(CarCount(level), pairs - 1) << c.name;  // none for the pair that completed it
         EXPECT_EQ(statusMessage, c.message) << c.name;
         EXPECT_EQ(messageTimer, 240) << c.name;
-        EXPECT_EQ(ToolStateGuard::Count(kSoundCoolgong), c.gongs) << c.name;
+        EXPECT_EQ(guard.spy.Count(kSoundCoolgong), c.gongs) << c.name;
         level.ClearCars();
     }
 }
@@ -486,12 +486,12 @@ TEST_F(RoadDrawingTest, PressOverABridgeableLotNeedsAnElevatedNode)
         Level& level = Open(Build(AreaBuilder().Object(7, 7, 3, 3, 2, c.style).def));
         if (c.nodeLayer != -1)
             Chain(level, {460, 250}, {540, 250}, 4, c.nodeLayer);
-        ToolStateGuard::played().clear();
+        guard.spy.played.clear();
         Press(level, {502, 255});
         EXPECT_EQ(strokeActive, c.accepted) << c.name;
         EXPECT_EQ(dragging, c.accepted) << c.name;
         EXPECT_EQ(drawNode, c.accepted ? 2 : -1) << c.name;
-        EXPECT_EQ(ToolStateGuard::played().empty(), !c.accepted) << c.name;
+        EXPECT_EQ(guard.spy.played.empty(), !c.accepted) << c.name;
     }
 }
 

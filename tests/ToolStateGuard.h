@@ -1,10 +1,10 @@
 #pragma once
 // The open level's process-wide state (editing, toolbar, stopwatch, input, the
-// random generator) kept aside for one test and put back afterwards, and every
-// sound the test asks for, recorded instead of left to chance.
+// random generator) kept aside for one test and put back afterwards, with a spy
+// on the sounds played meanwhile.
 //
 //   ToolStateGuard guard;     // as a fixture member
-//   EXPECT_EQ(guard.Count(kSoundHitwall), 1);
+//   EXPECT_EQ(guard.spy.Count(kSoundHitwall), 1);
 #include <string>
 #include <vector>
 
@@ -14,21 +14,12 @@
 #include "game/Toolbar.h"
 #include "shell/Input.h"
 #include "shell/Utils.h"
-#include "sound/SoundEffects.h"
-
-struct PlayedSound {
-    SoundId id = kSoundCount;
-    int volume = 0;
-    float pitch = 0.0f;
-    int pan = 0;
-};
+#include "SoundSpy.h"
 
 class ToolStateGuard {
 public:
     ToolStateGuard()
     {
-        played().clear();
-        playSampleObserver = Record;
         input = InputState{};
         // Values that would otherwise carry over from whatever ran before.
         junctionNode = -1;
@@ -41,31 +32,13 @@ public:
         simTick = 0;
         fastForward = 0;
     }
-    ~ToolStateGuard()
-    {
-        playSampleObserver = nullptr;
-        played().clear();
-        saved.Restore();
-    }
+    ~ToolStateGuard() { saved.Restore(); }
     ToolStateGuard(const ToolStateGuard&) = delete;
     ToolStateGuard& operator=(const ToolStateGuard&) = delete;
 
-    static std::vector<PlayedSound>& played()
-    {
-        static std::vector<PlayedSound> sounds;
-        return sounds;
-    }
-    static int Count(SoundId id)
-    {
-        int n = 0;
-        for (const PlayedSound& s : played())
-            n += s.id == id;
-        return n;
-    }
+    SoundSpy spy;
 
 private:
-    static void Record(SoundId id, int volume, float pitch, int pan) { played().push_back({id, volume, pitch, pan}); }
-
     struct Snapshot {
         int currentLayer = ::currentLayer, drawNode = ::drawNode, junctionNode = ::junctionNode;
         bool strokeActive = ::strokeActive, dragging = ::dragging, tapPending = ::tapPending;

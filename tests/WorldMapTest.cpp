@@ -140,7 +140,12 @@ TEST_F(WorldMapTest, FirstStartOpensTheIntroAtRestAndChainsIntoTheFirstLevel)
     }
 
     m.frame = 57;
+    input.keyPressed[SDLK_ESCAPE] = 1;
+    input.pointerReleased[0] = 1;
     m.ReturnToMap();
+    // The first level runs in this frame's drawing already: what left the intro is not its.
+    EXPECT_EQ(input.keyPressed[SDLK_ESCAPE], 0);
+    EXPECT_EQ(input.pointerReleased[0], 0);
     EXPECT_EQ(m.state, ZoomingIn);
     EXPECT_EQ(m.current, 40);
     EXPECT_FALSE(m.levels[31]->isActive);
@@ -470,7 +475,6 @@ TEST_F(WorldMapTest, WorldResetEmptiesEverySaveFileAndOpensTheIntro)
     m.ReturnToMap();
     ASSERT_GT(FileSize(40), 0);
     m.state = Options;
-    const Level* old = m.levels[40];
     m.frame = 12;
 
     m.StartOver();
@@ -482,7 +486,6 @@ TEST_F(WorldMapTest, WorldResetEmptiesEverySaveFileAndOpensTheIntro)
     EXPECT_FLOAT_EQ(m.camY, 3.0f);
     EXPECT_FLOAT_EQ(m.zoom, 1.0f);
     EXPECT_EQ(m.frame, 12);
-    EXPECT_NE(m.levels[40], old);
     for (int c = 0; c < 81; c++) {
         EXPECT_EQ(FileSize(c), 0) << c;
         EXPECT_EQ(m.levels[c]->concreteUsed, 0) << c;

@@ -10,6 +10,7 @@
 #include "game/SimState.h"
 #include "game/screens/OptionsMenu.h"
 #include "platform/FileSystem.h"
+#include "shell/Input.h"
 #include "shell/Paths.h"
 #include "shell/Utils.h"
 #include "sound/SoundEffects.h"
@@ -153,6 +154,9 @@ void WorldMap::ReturnToMap()
         // The intro runs straight on into the first level, one cell down.
         current = firstLevel;
         levels[firstLevel]->Enter(true);
+        // The slide is a pure pan, so the map runs the new level in this very
+        // frame's drawing: the key or click that left the intro is not its.
+        ClearPressEdges();
         targetY += 1.0f;
         camSpeed = 2.0f;
         state = ZoomingIn;

@@ -96,6 +96,11 @@ WorldMap::~WorldMap()
         worldMap = nullptr;
 }
 
+bool WorldMap::IsBuilt(int cell) const
+{
+    return levels[cell]->concreteUsed > 0;
+}
+
 int WorldMap::RevealedSide() const
 {
     const int n = size;
@@ -109,12 +114,12 @@ int WorldMap::RevealedSide() const
         bool allSettled = true; // every cell built or roadless
         for (int r = first; r <= last; r++) {
             for (int c = first; c <= last; c++) {
-                const Level& level = *levels[r * n + c];
-                const bool built = level.concreteUsed > 0;
+                const int cell = r * n + c;
+                const bool built = IsBuilt(cell);
                 const bool onRing = r == first || r == last || c == first || c == last;
                 if (onRing && built)
                     ringBuilt = true;
-                if (!built && level.roadCount != 0)
+                if (!built && levels[cell]->roadCount != 0)
                     allSettled = false;
             }
         }

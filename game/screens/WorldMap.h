@@ -52,6 +52,8 @@ public:
     static void PlayCarSpawnSound(int cell, int carType);
     static void OnCarSpawned(int cell, int car);
 
+    // A cell is built once its level has concrete; the map shows it live.
+    bool IsBuilt(int cell) const;
     // Side of the centred square of the world shown on the map: the reveal scan.
     int RevealedSide() const;
     // Opens a cell with the toolbar sliding in; the camera flies there.

@@ -19,19 +19,20 @@
 #include "shell/ScreenManager.h"
 #include "sound/SoundEffects.h"
 
-const float kCellW = 960.0f; // world units of one cell: a level's design space
-const float kCellH = 640.0f;
+// World units of one cell of the map: a level's design space.
+const float kCellW = (float)kDesignWidth;
+const float kCellH = (float)kDesignHeight;
 const float kRestEpsilon = 1.1920929e-7f; // a camera this close to its target counts as on it
 const float kZoomRate = 0.06f; // share of the zoom gap closed per frame at speed 1
 const float kPanRate = 0.006f; // cells per frame of a pure pan at speed 1
 const int kLabelFadeStep = 32; // label opacity per frame at rest
 const float kFollowScale = 2.0f; // the car-cam shows half a cell across the screen
-const float kFollowZoom = 0.5f;
-const float kShieldScale = 12.0f;
-const float kEfficiencyTextScale = 16.0f;
+const float kFollowZoom = 0.5f; // cells across the screen while following: the zoom the thumbnails run at
+const float kShieldScale = 12.0f; // the shield sprite fills most of an unbuilt cell
+const float kEfficiencyTextScale = 16.0f; // world units per font pixel: legible with the whole grid in view
 const float kLabelNumberOffset = 24.0f; // design units right of the label, times the zoom
 const float kLabelLowY = 320.0f; // cells 0..3 carry their labels half a cell down
-const int kLowLabelCells = 4;
+const int kLowLabelCells = 4; // cells of the top row under the World Efficiency
 
 // Ambient sounds of the resting map: one each time the frame counter passes its phase.
 struct AmbientSound {
@@ -68,11 +69,6 @@ static Colour EfficiencyColour(int alpha)
 static bool KeyWithCtrl(int key)
 {
     return input.keyPressed[key] && input.ctrlPressed;
-}
-
-static bool IsBuilt(const Level& level)
-{
-    return level.concreteUsed > 0;
 }
 
 // The cell under a design-space point by the map camera; -1 off the grid.
@@ -288,7 +284,7 @@ static void DrawMapView(WorldMap& map)
     }
 
     const bool atRest = map.zoom == map.targetZoom;
-    auto shown = [&](int cell) { return cell == map.current || IsBuilt(*map.levels[cell]); };
+    auto shown = [&](int cell) { return cell == map.current || map.IsBuilt(cell); };
 
     // Ground first for every shown cell, so no neighbour's ground covers a bridge.
     for (int cell = 0; cell < map.cellCount; cell++) {

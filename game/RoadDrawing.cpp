@@ -91,6 +91,14 @@ void RestartStrip(Level& level, int n, int layer)
     level.StrokePoint(layer, n, 0);
 }
 
+// A strip still open on the layer would run on from its last point to the
+// next one logged there, drawing a road that is not in the graph.
+void PenUpIfOpen(Level& level, int layer)
+{
+    if (level.layerMeshes[layer].pointCount > 0)
+        level.StrokePenUp(layer);
+}
+
 void EndStroke()
 {
     strokeActive = false;
@@ -109,6 +117,7 @@ bool DragStep(Level& level, Vec2 p, Vec2 dir, int& layer, int tick)
             drawNode = n;
             layer = currentLayer = nodes[n].layer;
             TriggerRipple(Pos(level, n), 0);
+            PenUpIfOpen(level, layer);
         } else {
             if (layer > 0)
                 level.StrokePenUp(layer);
@@ -369,8 +378,10 @@ void Level::JoinStrokeEnd()
     AddLink(drawNode, n);
     TriggerRipple(Pos(*this, n), 0);
     const int nl = nodes[n].layer;
-    if (nl != currentLayer)
+    if (nl != currentLayer) {
+        PenUpIfOpen(*this, nl);
         StrokePoint(nl, drawNode, 0);
+    }
     StrokePoint(nl, n, 0);
     strokeActive = false;
     drawNode = -1;

@@ -3,6 +3,8 @@
 #include "TempDir.h"
 #include "ToolStateGuard.h"
 
+#include <SDL.h>
+
 #include <cstring>
 #include <functional>
 
@@ -198,18 +200,30 @@ TEST_F(RoadDrawingTest, CrossingMakesAJunctionAndANearStepFollowsTheRoad)
 
 TEST_F(RoadDrawingTest, FreshStrokeStartsOnARoadCrossedJustBehindThePress)
 {
-    Level& level = OpenEmpty();
-    Chain(level, {180, 100}, {180, 400}, 3, 1);  // an elevated road 20 units behind the press
-    Press(level, {200, 250});
-    Drag(level, {240, 250});
-    // The first step split the road where the stroke's line crosses it.
-    ExpectAt(level, 4, 180, 250, 1);
-    EXPECT_EQ(level.nodes[4].inDegree, 1);
-    EXPECT_EQ(currentLayer, 1);
-    ExpectAt(level, 5, 220, 250, 1);
-    ExpectAt(level, 6, 240, 250, 1);
-    EXPECT_EQ(level.nodes[4].links.back().target, 5);
-    EXPECT_EQ(level.concreteUsed, 4);
+    for (bool stripOpen : {false, true}) {
+        Level& level = OpenEmpty();
+        const int first = Chain(level, {180, 100}, {180, 400}, 3, 1);  // elevated, 20 units behind the press
+        if (stripOpen) {
+            // Left open by an earlier stroke on that layer: closed before the new one starts.
+            level.StrokePenUp(1);
+            level.StrokePoint(1, first, 0);
+        }
+        const size_t logged = level.strokeLog.size();
+        Press(level, {200, 250});
+        Drag(level, {240, 250});
+        // The first step split the road where the stroke's line crosses it.
+        ExpectAt(level, 4, 180, 250, 1);
+        EXPECT_EQ(level.nodes[4].inDegree, 1);
+        EXPECT_EQ(currentLayer, 1);
+        ExpectAt(level, 5, 220, 250, 1);
+        ExpectAt(level, 6, 240, 250, 1);
+        EXPECT_EQ(level.nodes[4].links.back().target, 5);
+        EXPECT_EQ(level.concreteUsed, 4);
+        // The stroke branches off at 4, so 6 carries the layer's arrow.
+        const int16_t arrow = StrokeHead(1, 3);
+        const Log expected = stripOpen ? Log{0, -1, 1, -1, 1, 4, 1, 5, arrow, 6} : Log{0, -1, 1, 4, 1, 5, arrow, 6};
+        EXPECT_EQ(Since(level, logged), expected) << stripOpen;
+    }
 }
 
 TEST_F(RoadDrawingTest, RightButtonLaysTheLayerAboveWithoutChangingIt)
@@ -497,18 +511,22 @@ TEST_F(RoadDrawingTest, PressOverABridgeableLotNeedsAnElevatedNode)
 
 TEST_F(RoadDrawingTest, ReleaseJoinsARoadAheadOrTheNodeAfterOneNearby)
 {
-    struct Case { const char* name; std::function<void(Level&)> lay; int strokeEnd, joinedTo; size_t nodes; } cases[] = {
+    // A road whose node b lies 10 units beside the dozer: the join goes to the node after b.
+    auto besideTheDozer = [](Level& l, int afterLayer) {
+        const int a = l.AddNode({390, 310}, 0), b = l.AddNode({340, 310}, 0), after = l.AddNode({340, 360}, afterLayer);
+        l.AddLink(a, b);
+        l.AddLink(b, after);
+        // A strip left open on the layer above.
+        l.StrokePenUp(1);
+        l.StrokePoint(1, a, 0);
+    };
+    struct Case { const char* name; std::function<void(Level&)> lay; int strokeEnd, joinedTo; size_t nodes; Log tail; } cases[] = {
         // Crossed 15 units ahead of the stroke's end, between its nodes at y 280 and 310.
-        {"a road ahead", [](Level& l) { Chain(l, {355, 250}, {355, 340}, 3); }, 6, 7, 8},
-        // A road whose node b lies 10 units beside the dozer: the join goes to the node after b.
-        {"a node nearby",
-         [](Level& l) {
-             const int a = l.AddNode({390, 310}, 0), b = l.AddNode({340, 310}, 0), after = l.AddNode({340, 360}, 0);
-             l.AddLink(a, b);
-             l.AddLink(b, after);
-         },
-         5, 2, 6},
-        {"nothing near", [](Level&) {}, 2, -1, 3},
+        {"a road ahead", [](Level& l) { Chain(l, {355, 250}, {355, 340}, 3); }, 6, 7, 8, {0, 6, 0, 7}},
+        {"a node nearby", [&](Level& l) { besideTheDozer(l, 0); }, 5, 2, 6, {0, 5, 0, 2}},
+        // The node after b is a ramp's top: the join is a new strip up there.
+        {"a ramp nearby", [&](Level& l) { besideTheDozer(l, 1); }, 5, 2, 6, {0, 5, 1, -1, 1, 5, 1, 2}},
+        {"nothing near", [](Level&) {}, 2, -1, 3, {0, 1, 0, 2}},
     };
     for (const Case& c : cases) {
         Level& level = OpenEmpty();
@@ -518,6 +536,7 @@ TEST_F(RoadDrawingTest, ReleaseJoinsARoadAheadOrTheNodeAfterOneNearby)
         ASSERT_EQ(drawNode, c.strokeEnd) << c.name;
         Release(level, {340, 300});
         ASSERT_EQ(level.nodes.size(), c.nodes) << c.name;
+        EXPECT_EQ(Since(level, level.strokeLog.size() - c.tail.size()), c.tail) << c.name;
         EXPECT_FALSE(dragging) << c.name;
         EXPECT_EQ(strokeActive, c.joinedTo == -1) << c.name;
         if (c.joinedTo == -1)
@@ -525,7 +544,6 @@ TEST_F(RoadDrawingTest, ReleaseJoinsARoadAheadOrTheNodeAfterOneNearby)
         ASSERT_EQ(level.nodes[c.strokeEnd].links.size(), 1u) << c.name;
         EXPECT_EQ(level.nodes[c.strokeEnd].links[0].target, c.joinedTo) << c.name;
         EXPECT_EQ(drawNode, -1) << c.name;
-        EXPECT_EQ(level.strokeLog.back(), c.joinedTo) << c.name;
         EXPECT_FLOAT_EQ(ripplePos.x, level.nodes[c.joinedTo].x) << c.name;
     }
 }
@@ -586,6 +604,18 @@ TEST_F(RoadDrawingTest, SmallScreenTapMovesTheDozerOrEndsTheStroke)
             EXPECT_FLOAT_EQ(pressPos.y, 400.0f) << c.name;
         }
     }
+}
+
+TEST_F(RoadDrawingTest, SystemCursorIsHiddenExactlyWhileDragging)
+{
+    Level& level = OpenEmpty();
+    const int before = SDL_ShowCursor(SDL_QUERY);
+    for (bool held : {true, true, false, false, true, false}) {
+        dragging = held;
+        level.UpdateSystemCursor();
+        EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), held ? SDL_DISABLE : SDL_ENABLE) << held;
+    }
+    SDL_ShowCursor(before);
 }
 
 TEST_F(RoadDrawingTest, EnterResetsTheEditingState)

@@ -448,6 +448,44 @@ TEST_F(WorldMapTest, ClicksOpenCellsSignsActWhereverReleased)
     EXPECT_TRUE(quitRequested);
 }
 
+TEST_F(WorldMapTest, CarCamClicksReturnWhileFollowingAndUseTheMapCameraBetweenCars)
+{
+    WorldMap& m = BuildOnMap();
+    m.levels[31]->concreteUsed = 20;
+    m.ReturnToMap();
+    m.camX = m.camY = 3.0f;
+    m.zoom = 3.0f;
+    const int car = carPool.freeCarHead;
+    ASSERT_NE(car, -1);
+
+    // Following: the release takes the view back to the revealed square and opens nothing.
+    carPool.cars[car].id = car;
+    m.carCam = 2;
+    m.followCar = car;
+    m.followCell = 50;
+    m.zoom = m.targetZoom = 0.5f;
+    Frame(700.0f, 500.0f, true, false);
+    Frame(700.0f, 500.0f, false, true);
+    carPool.cars[car].id = -1;
+    EXPECT_EQ(m.state, Map);
+    EXPECT_EQ(m.current, -1);
+    EXPECT_EQ(m.carCam, 0);
+    EXPECT_EQ(m.followCar, -1);
+    EXPECT_FLOAT_EQ(m.targetZoom, 3.0f);
+
+    // Between two cars the click is placed by the map camera at the car-cam's zoom.
+    const Vec2 points[] = {{5.0f, 5.0f}, {950.0f, 630.0f}, {480.0f, 320.0f}};
+    for (Vec2 p : points) {
+        m.ReturnToMap();
+        m.carCam = 2;
+        m.camX = m.camY = 3.0f;
+        m.zoom = m.targetZoom = 0.5f;
+        Frame(p.x, p.y, true, true);
+        EXPECT_EQ(m.current, 30) << p.x;
+        EXPECT_EQ(m.state, ZoomingIn) << p.x;
+    }
+}
+
 TEST_F(WorldMapTest, LabelsFadeInOnlyAtRest)
 {
     WorldMap& m = BuildOnMap();

@@ -2,6 +2,6 @@
 // The open level's messages and the HUD state that drawing advances.
 #include <string>
 
-extern std::string statusMessage;  // "network complete.", "out of concrete." or empty
-extern int messageTimer;           // frames the status message still shows
-extern bool rampHintLatch;         // the first level's ramp hint has been earned
+extern std::string statusMessage; // "network complete.", "out of concrete." or empty
+extern int messageTimer; // frames the status message still shows
+extern bool rampHintLatch; // the first level's ramp hint has been earned

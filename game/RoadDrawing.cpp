@@ -29,7 +29,8 @@ const float kJoinRadius = 13.34f;       // or the road of a node this close to t
 const float kLastStepMin = 4.0f;        // a release lays a last node at the dozer when this far
 const int kPaveTicks = 4;               // ticks between two paving sounds
 const float kPavePitchPerLayer = 0.1f;  // elevated paving sounds higher
-const int kConcreteFlashFrames = 10;
+const int kConcreteFlashFrames = 10;   // the meter's flash; at or past this it is idle
+const int kSignFlashIdle = 10;         // a road sign's flash counter at rest
 const int kMessageFrames = 240;         // four seconds at 60 frames
 // Pointer smoothing weights; the pair as tuned, deliberately not thirds.
 const float kSmoothNew = 0.333f;
@@ -187,7 +188,7 @@ void Level::Enter(bool slideIn)
     jamFrames = 0;
     spawnRateIndex = kOpenSpawnRate;
     for (RoadEnd& road : roadEnds)
-        road.flashFrames = kConcreteFlashFrames;
+        road.flashFrames = kSignFlashIdle;
     drawNode = -1;
     lastPaveTick = 0;
     concreteFlash = kConcreteFlashFrames;

@@ -606,6 +606,37 @@ TEST_F(RoadDrawingTest, SmallScreenTapMovesTheDozerOrEndsTheStroke)
     }
 }
 
+TEST_F(RoadDrawingTest, StrokeDrawnThroughTheLevelsUpdate)
+{
+    Level& level = OpenEmpty();
+    const int cursorBefore = SDL_ShowCursor(SDL_QUERY);
+    int tick = 1;
+    auto frame = [&](float x, bool down, bool pressed, bool released) {
+        input.pointerX[0] = x;
+        input.pointerY[0] = 300;
+        input.pointerDown[0] = down;
+        input.pointerPressed[0] = pressed;
+        input.pointerReleased[0] = released;
+        level.Update(tick++, 1.0f);
+    };
+    frame(300, true, true, false);
+    EXPECT_TRUE(strokeActive && dragging);
+    EXPECT_TRUE(level.nodes.empty());  // no drag step on the press tick
+    for (int i = 0; i < 40; ++i)
+        frame(400, true, false, false);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
+    const size_t laid = level.nodes.size();
+    EXPECT_EQ(laid, 5u);  // the press point and 20, 40, 60, 80 units on
+    frame(400, false, false, true);
+    // The release lays the last node at the dozer, just short of the pointer.
+    ASSERT_EQ(level.nodes.size(), laid + 1);
+    EXPECT_NEAR(level.nodes.back().x, 400.0f, 0.01f);
+    EXPECT_FALSE(dragging);
+    EXPECT_TRUE(strokeActive);
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
+    SDL_ShowCursor(cursorBefore);
+}
+
 TEST_F(RoadDrawingTest, SystemCursorIsHiddenExactlyWhileDragging)
 {
     Level& level = OpenEmpty();

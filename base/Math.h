@@ -1,6 +1,6 @@
 #pragma once
 // The constants and vector arithmetic every layer uses.
-#include "shell/Types.h"
+#include "base/Types.h"
 
 const float kPi = 3.14159265f;
 const float kTwoPi = 6.2831855f;

@@ -1,6 +1,6 @@
 #pragma once
 // The footprint test two cars use to find out whether they touch.
-#include "shell/Types.h"
+#include "base/Types.h"
 
 // Car footprint in design units: 40 long along the heading, 20 wide.
 const float kCarHalfLength = 20.0f;

@@ -8,7 +8,7 @@
 #include "game/CarPool.h"
 #include "game/Level.h"
 #include "game/Traffic.h"
-#include "game/screens/WorldMap.h"
+#include "game/WorldLink.h"
 
 namespace {
 
@@ -23,8 +23,6 @@ const float kStopClearance = 40.0f;
 const float kStopSpeedFactor = 0.008247423f;
 // Ticks between two reroute attempts of one car.
 const int kRerouteTicks = 180;
-// Frames before the car-cam takes another car after its car arrived.
-const int kFollowCooldown = 90;
 
 // Top speed by car type, design units per tick: the trucks (4) are slow, the
 // sports cars (5) fast.
@@ -84,23 +82,6 @@ void MaybeReroute(Level& level, Car& car)
     car.pathIndex = 0;
 }
 
-// The followed car left the map through its destination.
-void LoseFollowedCar(const Level& level, int c)
-{
-    if (level.isActive || worldMap == nullptr)
-        return;
-    WorldMap& map = *worldMap;
-    if (map.carCam <= 0 || map.followCell != level.index || map.followCar != c)
-        return;
-    map.followCar = -1;
-    int side = map.size > 0 ? map.size : 1;
-    int row = level.index / side;
-    int column = level.index % side;
-    bool outerRing = row == 0 || column == 0 || row == side - 1 || column == side - 1;
-    if (!outerRing)
-        map.followCooldown = kFollowCooldown;
-}
-
 // Moves one car by its speed along its route; it leaves the level on arrival.
 void Drive(Level& level, int c)
 {
@@ -135,7 +116,7 @@ void Drive(Level& level, int c)
             car.layer = layer;
         }
         if (car.pathIndex >= (int)car.path.size()) {
-            LoseFollowedCar(level, c);
+            WorldCarArrived(level, c);
             carPool.Release(level.firstCar, c);
             return;
         }

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/Types.h"
+#include "base/Types.h"
 
 struct Car {
     int id = -1;                // own index while in use, -1 free

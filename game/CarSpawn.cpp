@@ -12,8 +12,8 @@
 #include "game/Level.h"
 #include "game/SimState.h"
 #include "game/Traffic.h"
-#include "game/screens/WorldMap.h"
-#include "shell/Utils.h"
+#include "game/WorldLink.h"
+#include "base/Utils.h"
 
 namespace {
 
@@ -60,9 +60,10 @@ int Busier(int p)
 // Whether the level of a world cell has roads built on it.
 bool NeighbourBuilt(int cell)
 {
-    if (worldMap == nullptr || worldMap->levels == nullptr || cell < 0 || cell >= worldMap->cellCount)
+    const WorldCells world = WorldGrid();
+    if (world.levels == nullptr || cell < 0 || cell >= world.count)
         return false;
-    const Level* level = worldMap->levels[cell];
+    const Level* level = world.levels[cell];
     return level != nullptr && level->concreteUsed > 0;
 }
 
@@ -129,12 +130,8 @@ Car* Level::SpawnCar(int from, int to, bool fromNeighbour)
 
     carPool.LinkAtHead(firstCar, c);
 
-    if (!fromNeighbour) {
-        if (!isActive || simState == Measuring)
-            WorldMap::PlayCarSpawnSound(index, car.type);
-        if (!isActive)
-            WorldMap::OnCarSpawned(index, c);
-    }
+    if (!fromNeighbour)
+        WorldCarSpawned(index, car.type, c, !isActive || simState == Measuring, !isActive);
     return &car;
 }
 
@@ -172,12 +169,7 @@ bool Level::SpawnCarFromNeighbour(int road, int fromCell, const Car& source)
     car->heading = source.heading;
     car->dir = source.dir;
 
-    // The car-cam stays on the same vehicle across the border.
-    if (worldMap != nullptr && worldMap->followCar != -1 && worldMap->followCell == fromCell &&
-        worldMap->followCar == source.id) {
-        worldMap->followCell = index;
-        worldMap->followCar = car->id;
-    }
+    WorldCarHandedOver(fromCell, source.id, index, car->id);
     return true;
 }
 
@@ -243,7 +235,8 @@ void SpawnPass(Level& level, int tick)
 
 void HandOverPass(Level& level)
 {
-    if (worldMap == nullptr || worldMap->levels == nullptr)
+    const WorldCells world = WorldGrid();
+    if (world.levels == nullptr)
         return;
     for (int c = level.firstCar; c != -1; c = carPool.cars[c].next) {
         Car& car = carPool.cars[c];
@@ -251,9 +244,9 @@ void HandOverPass(Level& level)
         if (car.blocked || length < 4 || car.pathIndex < length - 3)
             continue;
         int neighbour = level.roadEnds[car.destRoad].neighbourCell;
-        if (neighbour < 0 || neighbour >= worldMap->cellCount)
+        if (neighbour < 0 || neighbour >= world.count)
             continue;
-        Level* next = worldMap->levels[neighbour];
+        Level* next = world.levels[neighbour];
         int road = Entry(level, car.destRoad).partner;
         if (next == nullptr || next->SpawnCarFromNeighbour(road, level.index, car)) {
             carPool.Release(level.firstCar, c);

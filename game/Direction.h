@@ -2,7 +2,7 @@
 // Unit directions between points, as every road and car computation takes them.
 #include <cmath>
 
-#include "shell/Types.h"
+#include "base/Types.h"
 
 // Design units; a difference shorter than this (the single-precision epsilon)
 // is too short to normalise and is used as it stands.

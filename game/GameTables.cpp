@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/CarPool.h"
-#include "shell/App.h"
-#include "shell/Utils.h"
+#include "base/Window.h"
+#include "base/Utils.h"
 
 float cellWidth = 60.0f;
 float cellHeight = 64.0f;

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "game/AreaDef.h"
-#include "shell/Types.h"
+#include "base/Types.h"
 
 const int kLotColourCount = 10;
 const int kTurnSpeedSteps = 128;  // TurnSpeedTable is indexed by a turn's cosine times this

@@ -5,8 +5,8 @@
 
 #include "game/GameTables.h"
 #include "game/LevelLayout.h"
-#include "game/screens/WorldMap.h"
-#include "shell/App.h"
+#include "game/WorldLink.h"
+#include "base/Window.h"
 
 // Mesh colours: the higher the layer, the lighter.
 static const Colour kLayerColours[kLayerCount] = {0xff664e38u, 0xff998673u, 0xffbfb6acu};
@@ -31,11 +31,10 @@ Level::Level(int index, const AreaDef* area)
     : index(index), area(area)
 {
     assert(area && "a level needs its cell's layout record");
-    assert(worldMap && "the world map holds the side the levels are laid out on");
     static const AreaDef kEmptyArea = {};
     if (!area)
         this->area = area = &kEmptyArea;
-    const int side = (worldMap && worldMap->size > 0) ? worldMap->size : 9;
+    const int side = WorldGrid().side;
     const int W = virtualWidth;
     const int H = virtualHeight;
 

@@ -6,7 +6,7 @@
 
 #include "game/AreaDef.h"
 #include "game/RoadMesh.h"
-#include "shell/Types.h"
+#include "base/Types.h"
 
 struct Car;
 

@@ -15,7 +15,7 @@
 #include "game/screens/WorldMap.h"
 #include "render/Batch.h"
 #include "render/Font.h"
-#include "shell/App.h"
+#include "base/Window.h"
 #include "sound/SoundEffects.h"
 
 // Zooms (cells across the screen) beyond which a part is left out.

@@ -11,9 +11,9 @@
 #include "game/Level.h"
 #include "game/StrokeLog.h"
 #include "platform/FileSystem.h"
-#include "shell/App.h"
-#include "shell/Paths.h"
-#include "shell/Utils.h"
+#include "base/Window.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 
 // Bytes of a node record without its links, and of one link record.
 static const size_t kNodeRecordBytes = 16;

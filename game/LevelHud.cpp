@@ -16,9 +16,9 @@
 #include "game/Toolbar.h"
 #include "render/Batch.h"
 #include "render/Font.h"
-#include "shell/App.h"
-#include "shell/Input.h"
-#include "shell/ScreenManager.h"
+#include "base/Window.h"
+#include "input/Input.h"
+#include "ui/ScreenManager.h"
 #include "sound/SoundEffects.h"
 
 std::string statusMessage;

@@ -9,7 +9,7 @@
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/Toolbar.h"
-#include "shell/Utils.h"
+#include "base/Utils.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/Toolbar.h"
-#include "shell/App.h"
-#include "shell/Input.h"
+#include "base/Window.h"
+#include "input/Input.h"
 #include "sound/SoundEffects.h"
 
 namespace {

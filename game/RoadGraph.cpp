@@ -8,7 +8,7 @@
 #include "game/Direction.h"
 #include "game/Level.h"
 #include "game/RoadTool.h"
-#include "shell/App.h"
+#include "base/Window.h"
 
 const float kEndSnap = 4.0f;              // a crossing this close to a link's end reuses that end node
 const float kMinSplitDistance = 0.001f;   // a crossing at the segment's own start is no crossing

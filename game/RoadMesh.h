@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/Types.h"
+#include "base/Types.h"
 
 // Indices are 16-bit; stopping here keeps every vertex index below 65536, since
 // one point adds at most 9 indices and never more vertices than indices.

@@ -3,7 +3,7 @@
 // Level::Enter resets most of it when a level opens.
 #include <cstdint>
 
-#include "shell/Types.h"
+#include "base/Types.h"
 
 // Units of concrete a level may use; the charge that reaches it ends the stroke.
 const int kConcreteCapacity = 675;

@@ -17,8 +17,8 @@
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/screens/WorldMap.h"
-#include "shell/Input.h"
-#include "shell/ScreenManager.h"
+#include "input/Input.h"
+#include "ui/ScreenManager.h"
 #include "sound/SoundEffects.h"
 
 const float kSignHalfWidth = 32.0f; // design units either side of a sign's centre that take a press

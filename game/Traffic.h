@@ -1,7 +1,7 @@
 #pragma once
 // The traffic passes of Level::Update and the small rules they share. The
 // spawning and hand-over passes are in CarSpawn.h.
-#include "shell/Types.h"
+#include "base/Types.h"
 
 class Level;
 struct Car;

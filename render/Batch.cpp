@@ -7,8 +7,8 @@
 
 #include "base/Math.h"
 #include "render/Texture.h"
-#include "shell/App.h"
-#include "shell/Input.h"
+#include "base/Window.h"
+#include "input/Input.h"
 
 Vertex* vertexBuffer = nullptr;
 int vertexCount = 0;

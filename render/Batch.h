@@ -4,7 +4,7 @@
 // array fills; plus the two projections.
 #include <cstdint>
 
-#include "shell/Types.h"
+#include "base/Types.h"
 
 const int kBatchCapacity = 600;   // vertices in the one client array
 const int kQuadFlushAt = 594;     // a 6-vertex primitive flushes first at this count

@@ -8,7 +8,7 @@
 #include "base/ByteStream.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 
 static const char* const kFontFile = "n64.fnt";
 const size_t kCharRecordBytes = 20;

@@ -3,7 +3,7 @@
 // drawn as textured rectangles of its page "n64_0".
 #include <cstddef>
 
-#include "shell/Types.h"
+#include "base/Types.h"
 
 const int kGlyphSlots = 256;          // one per byte value of a text
 const int kPrintfMaxChars = 1023;     // Font::Printf cuts longer output here

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "shell/App.h"
-#include "shell/Utils.h"
+#include "base/Window.h"
+#include "base/Utils.h"
 
 // Exported by libstb but left out of its header.
 extern "C" unsigned char* stbi_write_png_to_mem(

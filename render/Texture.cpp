@@ -10,8 +10,8 @@
 
 #include "render/Batch.h"
 #include "render/ImageDecode.h"
-#include "shell/Paths.h"
-#include "shell/Utils.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 #include "shell/XmlText.h"
 
 

@@ -16,26 +16,17 @@
 #include "render/Screenshot.h"
 #include "render/Texture.h"
 #include "shell/Config.h"
-#include "shell/Input.h"
-#include "shell/Paths.h"
-#include "shell/ScreenManager.h"
-#include "shell/Utils.h"
+#include "input/Input.h"
+#include "base/Paths.h"
+#include "ui/ScreenManager.h"
+#include "base/Utils.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
 
 const int kScreenshotKey = 'p'; // with Ctrl
 
-int virtualWidth = kDesignWidth;
-int virtualHeight = kDesignHeight;
-const float designAspect = (float)kDesignWidth / (float)kDesignHeight;
-int screenWidth = 0;
-int screenHeight = 0;
-int marginX = 0;
-int marginY = 0;
-bool fullScreen = false;
-bool quitRequested = false;
-bool fullscreenToggleRequested = false;
 uint32_t framesRun = 0;
+void (*windowResized)(int width, int height) = RebuildAfterResize;
 
 static SDL_Window* window = nullptr;
 static SDL_GLContext glContext = nullptr;

@@ -3,22 +3,12 @@
 // rebuild and the shutdown.
 #include <cstdint>
 
+#include "base/Window.h"
+
 struct SDL_Window;
 
-const int kDesignWidth = 960; // design units; the whole game is laid out in this space
-const int kDesignHeight = 640;
 const uint32_t kFrameMs = 17; // a frame begins at least this many milliseconds after the last
 
-extern int virtualWidth;
-extern int virtualHeight;
-extern const float designAspect;
-extern int screenWidth; // window client size in pixels
-extern int screenHeight;
-extern int marginX; // design units added on both sides; at most one is non-zero
-extern int marginY;
-extern bool fullScreen;
-extern bool quitRequested;
-extern bool fullscreenToggleRequested;
 extern uint32_t framesRun; // frames begun by the loop since start-up
 
 // The whole program; 0 after an orderly shutdown.

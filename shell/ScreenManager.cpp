@@ -1,4 +1,4 @@
-#include "shell/ScreenManager.h"
+#include "ui/ScreenManager.h"
 
 #include "game/SimState.h"
 #include "game/screens/PictureViewer.h"
@@ -6,8 +6,8 @@
 #include "render/Batch.h"
 #include "render/Font.h"
 #include "shell/App.h"
-#include "shell/Input.h"
-#include "shell/Screen.h"
+#include "input/Input.h"
+#include "ui/Screen.h"
 #include "sound/SoundEffects.h"
 
 const int kMuteKey = 'm'; // with Ctrl: silence, until the options menu's sound button

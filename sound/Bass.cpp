@@ -4,8 +4,8 @@
 #include <string>
 
 #include "platform/Library.h"
-#include "shell/Paths.h"
-#include "shell/Utils.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 
 void* bassModule = nullptr;
 bool noSound = false;

@@ -8,8 +8,8 @@
 
 #include "base/ByteStream.h"
 #include "base/Math.h"
-#include "shell/Paths.h"
-#include "shell/Utils.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 
 // Where each field of a parameter file sits, per version; -1 = not in that version.
 enum FieldKind { kFieldInt, kFieldFloat, kFieldByte };

@@ -14,10 +14,10 @@
 #include "game/SimState.h"
 #include "game/screens/WorldMap.h"
 #include "shell/App.h"
-#include "shell/Input.h"
+#include "input/Input.h"
 #include "shell/InputScript.h"
-#include "shell/Screen.h"
-#include "shell/ScreenManager.h"
+#include "ui/Screen.h"
+#include "ui/ScreenManager.h"
 
 const int kAppFixtureWidth = 1920; // pixels of the drawing surface
 const int kAppFixtureHeight = 1280;

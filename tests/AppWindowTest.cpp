@@ -13,8 +13,8 @@
 #include "render/Font.h"
 #include "render/Texture.h"
 #include "shell/App.h"
-#include "shell/Input.h"
-#include "shell/ScreenManager.h"
+#include "input/Input.h"
+#include "ui/ScreenManager.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
 

@@ -8,7 +8,7 @@
 #include "DebugCapture.h"
 #include "LevelFixture.h"
 #include "TempDir.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 
 // A data folder of its own for each test, and the diagnostics it writes.
 class AreaFileTest : public ::testing::Test {

@@ -13,7 +13,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Library.h"
 #include "shell/App.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
 

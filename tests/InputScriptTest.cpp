@@ -6,7 +6,7 @@
 #include "AppFixture.h"
 #include "TempDir.h"
 #include "shell/App.h"
-#include "shell/Input.h"
+#include "input/Input.h"
 #include "shell/InputScript.h"
 
 namespace {

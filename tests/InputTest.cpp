@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "shell/App.h"
-#include "shell/Input.h"
+#include "input/Input.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include "game/screens/WorldMap.h"
 #include "platform/FileSystem.h"
 #include "render/Font.h"
-#include "shell/Input.h"
-#include "shell/ScreenManager.h"
+#include "input/Input.h"
+#include "ui/ScreenManager.h"
 #include "sound/SoundEffects.h"
 
 // In a namespace of its own: other test helpers have record types of the same names.

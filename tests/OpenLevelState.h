@@ -8,8 +8,8 @@
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/Toolbar.h"
-#include "shell/Input.h"
-#include "shell/Utils.h"
+#include "input/Input.h"
+#include "base/Utils.h"
 
 struct OpenLevelState {
     OpenLevelState() { Save(); }

@@ -19,8 +19,8 @@
 #include "game/screens/WorldMap.h"
 #include "platform/FileSystem.h"
 #include "render/Font.h"
-#include "shell/Input.h"
-#include "shell/ScreenManager.h"
+#include "input/Input.h"
+#include "ui/ScreenManager.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
 

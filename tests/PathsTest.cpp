@@ -5,7 +5,7 @@
 
 #include "TempDir.h"
 #include "platform/FileSystem.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 
 TEST(Paths, SaveFolderBesideProgramOnlyWithItsMarker)
 {

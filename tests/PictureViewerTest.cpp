@@ -13,8 +13,8 @@
 #include "game/screens/PictureViewer.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
-#include "shell/Input.h"
-#include "shell/Utils.h"
+#include "input/Input.h"
+#include "base/Utils.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "game/Toolbar.h"
 #include "shell/App.h"
 #include "shell/InputScript.h"
-#include "shell/Screen.h"
-#include "shell/ScreenManager.h"
+#include "ui/Screen.h"
+#include "ui/ScreenManager.h"
 #include <cstdio>
 
 namespace {

@@ -17,7 +17,7 @@
 #include "render/Batch.h"
 #include "render/Texture.h"
 #include "shell/App.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 
 // Large enough for the design space 1:1 with either letterbox margin.
 const int kFixtureWindowWidth = 1136;

@@ -10,7 +10,7 @@
 
 #include "game/LevelFile.h"
 #include "game/StrokeLog.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "platform/FileSystem.h"
 #include "platform/Library.h"
 #include "render/Font.h"
-#include "shell/Input.h"
-#include "shell/Screen.h"
-#include "shell/ScreenManager.h"
+#include "input/Input.h"
+#include "ui/Screen.h"
+#include "ui/ScreenManager.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
 

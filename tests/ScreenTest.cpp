@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "shell/Input.h"
-#include "shell/Screen.h"
+#include "input/Input.h"
+#include "ui/Screen.h"
 
 namespace {
 

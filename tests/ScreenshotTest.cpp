@@ -10,7 +10,7 @@
 #include "DebugCapture.h"
 #include "RenderFixture.h"
 #include "render/Screenshot.h"
-#include "shell/Screen.h"
+#include "ui/Screen.h"
 
 namespace {
 

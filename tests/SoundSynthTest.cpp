@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundSynth.h"
 

@@ -3,7 +3,7 @@
 
 #include "HostileXml.h"
 #include "RenderFixture.h"
-#include "shell/Utils.h"
+#include "base/Utils.h"
 
 using TextureTableTest = RenderTest;
 

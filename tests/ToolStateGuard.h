@@ -12,8 +12,8 @@
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/Toolbar.h"
-#include "shell/Input.h"
-#include "shell/Utils.h"
+#include "input/Input.h"
+#include "base/Utils.h"
 #include "SoundSpy.h"
 
 class ToolStateGuard {

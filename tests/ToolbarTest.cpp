@@ -15,8 +15,8 @@
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/Toolbar.h"
-#include "shell/Input.h"
-#include "shell/Paths.h"
+#include "input/Input.h"
+#include "base/Paths.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "game/CarPool.h"
 #include "game/SimState.h"
-#include "shell/Utils.h"
+#include "base/Utils.h"
 
 namespace {
 

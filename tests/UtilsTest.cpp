@@ -3,7 +3,7 @@
 #include <string>
 
 #include "DebugCapture.h"
-#include "shell/Utils.h"
+#include "base/Utils.h"
 
 TEST(Utils, HsvToRgb)
 {

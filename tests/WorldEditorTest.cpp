@@ -15,10 +15,10 @@
 #include "platform/FileSystem.h"
 #include "render/Font.h"
 #include "shell/App.h"
-#include "shell/Input.h"
-#include "shell/Paths.h"
-#include "shell/ScreenManager.h"
-#include "shell/Utils.h"
+#include "input/Input.h"
+#include "base/Paths.h"
+#include "ui/ScreenManager.h"
+#include "base/Utils.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "game/Level.h"
 #include "game/screens/WorldMap.h"
 #include "platform/FileSystem.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 #include "tools/world/WorldText.h"
 
 // The shipped "areas.bin" beside the test program, read as the game reads it.

@@ -10,8 +10,8 @@
 
 #include "game/Level.h"
 #include "game/screens/WorldMap.h"
-#include "shell/Paths.h"
-#include "shell/Utils.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 
 namespace {
 

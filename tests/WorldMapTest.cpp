@@ -22,9 +22,9 @@
 #include "game/screens/WorldMap.h"
 #include "platform/FileSystem.h"
 #include "shell/App.h"
-#include "shell/Input.h"
-#include "shell/Paths.h"
-#include "shell/Utils.h"
+#include "input/Input.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 
 namespace {
 

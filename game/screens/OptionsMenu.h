@@ -3,7 +3,7 @@
 // the example picture icons and closing.
 #include <cstdint>
 
-#include "shell/Screen.h"
+#include "ui/Screen.h"
 
 // Button ids of the panel; ids 1 and 6..9 stay empty.
 const int kOptionsReset = 0;

@@ -5,9 +5,9 @@
 #include "game/GameTables.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
-#include "shell/App.h"
-#include "shell/Input.h"
-#include "shell/Utils.h"
+#include "base/Window.h"
+#include "input/Input.h"
+#include "base/Utils.h"
 
 const char* const kPictureName = "pic"; // the one texture a page occupies
 const int kFadeInStep = 4; // alpha per frame while opening

@@ -17,9 +17,9 @@
 #include "render/Batch.h"
 #include "render/Font.h"
 #include "render/Texture.h"
-#include "shell/App.h"
-#include "shell/Input.h"
-#include "shell/ScreenManager.h"
+#include "base/Window.h"
+#include "input/Input.h"
+#include "ui/ScreenManager.h"
 
 // Sub-cell grid of a cell: the level's 16 x 10 grid squares.
 const int kLastColumn = kGridColumns - 1;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/AreaDef.h"
-#include "shell/Screen.h"
+#include "ui/Screen.h"
 
 class WorldEditor : public Screen {
 public:

@@ -10,9 +10,9 @@
 #include "game/SimState.h"
 #include "game/screens/OptionsMenu.h"
 #include "platform/FileSystem.h"
-#include "shell/Input.h"
-#include "shell/Paths.h"
-#include "shell/Utils.h"
+#include "input/Input.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 #include "sound/SoundEffects.h"
 
 const uint32_t kWorldSeed = 2558; // every construction starts the game's random sequence here

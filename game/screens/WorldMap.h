@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "game/AreaDef.h"
-#include "shell/Screen.h"
-#include "shell/Types.h"
+#include "ui/Screen.h"
+#include "base/Types.h"
 
 class Level;
 class OptionsMenu;

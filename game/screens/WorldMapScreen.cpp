@@ -14,9 +14,9 @@
 #include "game/screens/WorldMap.h"
 #include "render/Batch.h"
 #include "render/Font.h"
-#include "shell/App.h"
-#include "shell/Input.h"
-#include "shell/ScreenManager.h"
+#include "base/Window.h"
+#include "input/Input.h"
+#include "ui/ScreenManager.h"
 #include "sound/SoundEffects.h"
 
 // World units of one cell of the map: a level's design space.

@@ -17,8 +17,8 @@
 #include "render/Batch.h"
 #include "render/Texture.h"
 #include "shell/App.h"
-#include "shell/Paths.h"
-#include "shell/Utils.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 
 namespace {
 

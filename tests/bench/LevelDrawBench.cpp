@@ -24,7 +24,7 @@
 #include "render/Font.h"
 #include "render/Texture.h"
 #include "shell/App.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 
 namespace {
 

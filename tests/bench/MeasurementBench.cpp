@@ -18,7 +18,7 @@
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/screens/WorldMap.h"
-#include "shell/Input.h"
+#include "input/Input.h"
 
 namespace {
 

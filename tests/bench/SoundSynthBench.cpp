@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/FileSystem.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundSynth.h"
 

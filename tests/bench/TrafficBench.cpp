@@ -21,7 +21,7 @@
 #include "game/Level.h"
 #include "game/SimState.h"
 #include "game/screens/WorldMap.h"
-#include "shell/Utils.h"
+#include "base/Utils.h"
 
 namespace {
 

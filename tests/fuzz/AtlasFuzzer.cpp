@@ -13,7 +13,7 @@
 #include "FuzzCommon.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 
 static const int kPageSide = 16; // pixels; small, since every input uploads it again
 

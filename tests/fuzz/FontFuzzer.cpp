@@ -7,7 +7,7 @@
 #include "FuzzCommon.h"
 #include "render/Font.h"
 #include "render/Texture.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 
 // Any page size will do: the reader only divides by it.
 static const float kPageWidth = 128.0f;

@@ -12,7 +12,7 @@
 #include "game/GameTables.h"
 #include "game/LevelFile.h"
 #include "game/screens/WorldMap.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 
 static const int kCell = 40;
 static WorldMap fuzzMap{LayoutOnly{}};

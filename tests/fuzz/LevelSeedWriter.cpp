@@ -7,7 +7,7 @@
 #include "game/GameTables.h"
 #include "game/LevelFile.h"
 #include "game/screens/WorldMap.h"
-#include "shell/Paths.h"
+#include "base/Paths.h"
 
 int main(int argc, char** argv)
 {

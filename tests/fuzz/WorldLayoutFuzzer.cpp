@@ -9,8 +9,8 @@
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/screens/WorldMap.h"
-#include "shell/Paths.h"
-#include "shell/Utils.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 
 static const int kTicks = 61; // three spawn rounds, 30 ticks apart
 static const int kLaneWalkLimit = 64; // nodes; a lane stub is far shorter
@@ -23,7 +23,8 @@ static int LaneEnd(const Level& level, int node)
     return node;
 }
 
-// Every road's inbound lane straight into every other road's outbound lane.
+// Every road's inbound lane straight into every other road's outbound lane, and
+// each pair the graph now links marked connected, as the road tool would.
 static void JoinEveryRoad(Level& level)
 {
     for (int from = 0; from < kRoadSlotCount; from++) {
@@ -34,6 +35,13 @@ static void JoinEveryRoad(Level& level)
             if (to != from && level.roadEnds[to].outNode >= 0 && level.roadEnds[to].outNode != end)
                 level.AddLink(end, level.roadEnds[to].outNode);
     }
+    for (int from = 0; from < kRoadSlotCount; from++)
+        for (int to = 0; to < kRoadSlotCount; to++) {
+            const RoadEnd& source = level.roadEnds[from];
+            const int outNode = level.roadEnds[to].outNode;
+            if (source.inNode >= 0 && outNode >= 0 && !level.FindPath(source.inNode, outNode).empty())
+                level.roadEnds[from].connected[to] = 1;
+        }
 }
 
 // The level's car list runs both ways through cars in use; returns its length.

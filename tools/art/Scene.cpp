@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/Math.h"
-#include "shell/Utils.h"
+#include "base/Utils.h"
 
 const float kDegrees = kPi / 180.0f;
 const int kLevelCellWidth = 60;   // design units of a level's grid cell

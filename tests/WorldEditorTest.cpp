@@ -8,17 +8,17 @@
 #include "AreaBuilder.h"
 #include "RenderFixture.h"
 #include "TempDir.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
+#include "base/Window.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/screens/WorldEditor.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "platform/FileSystem.h"
 #include "render/Font.h"
-#include "shell/App.h"
-#include "input/Input.h"
-#include "base/Paths.h"
 #include "ui/ScreenManager.h"
-#include "base/Utils.h"
 
 namespace {
 

@@ -11,14 +11,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Math.h"
+#include "base/Window.h"
 #include "game/GameTables.h"
 #include "game/SignLabels.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "render/Batch.h"
 #include "render/Font.h"
 #include "render/Texture.h"
-#include "base/Window.h"
-#include "input/Input.h"
 #include "ui/ScreenManager.h"
 
 // Sub-cell grid of a cell: the level's 16 x 10 grid squares.
@@ -77,7 +78,6 @@ const float kLabelScale = 0.02f;
 const float kCellNumberX = 2.0f;
 const float kCellNumberY = 2.0f;
 const float kCellNumberScale = 2.0f;
-const float kHalfTurn = 3.14159265f; // radians: an outbound arrow points back along its lane
 
 // The keys act in this order within a frame.
 struct EditorKey {
@@ -715,16 +715,11 @@ static EditorLane SideLane(const AreaEntry& e, int side)
     }
 }
 
-static Vec2 Along(Vec2 p, Vec2 d, float t)
-{
-    return {p.x + d.x * t, p.y + d.y * t};
-}
-
 static void DrawEditorLane(const EditorLane& lane, bool outbound, int arrow)
 {
-    DrawLine(lane.point, Along(lane.point, lane.dir, 1.0f), kLaneHalfWidth, kLaneColour);
-    const Vec2 at = Along(lane.point, lane.dir, kArrowAlong);
-    const float angle = atan2f(lane.dir.y, lane.dir.x) + (outbound ? kHalfTurn : 0.0f);
+    DrawLine(lane.point, Add(lane.point, lane.dir), kLaneHalfWidth, kLaneColour);
+    const Vec2 at = Add(lane.point, Scale(lane.dir, kArrowAlong));
+    const float angle = atan2f(lane.dir.y, lane.dir.x) + (outbound ? kPi : 0.0f);
     DrawSpriteRotated(arrow, at.x, at.y, angle, kArrowScale);
 }
 
@@ -739,8 +734,8 @@ void WorldEditor::DrawLanes(int cell, int slot)
         inbound = SideLane(e, e.inSide);
         if (Wrap(e.outSide, 4) == Wrap(e.inSide, 4)) {
             const Vec2 q = {-outbound.dir.y, outbound.dir.x};
-            inbound.point = Along(inbound.point, q, kSharedSideOffset);
-            outbound.point = Along(outbound.point, q, -kSharedSideOffset);
+            inbound.point = Add(inbound.point, Scale(q, kSharedSideOffset));
+            outbound.point = Add(outbound.point, Scale(q, -kSharedSideOffset));
         }
     } else {
         // Into the cell; a corner road heads in along both axes.
@@ -752,8 +747,8 @@ void WorldEditor::DrawLanes(int cell, int slot)
                                   : 0.0f};
         const Vec2 q = e.outSide == 1 ? Vec2{-d.y, d.x} : Vec2{d.y, -d.x};
         const Vec2 centre = {e.x + e.w * 0.5f, e.y + e.h * 0.5f};
-        outbound = {Along(centre, q, kEdgeLaneOffset), d};
-        inbound = {Along(centre, q, -kEdgeLaneOffset), d};
+        outbound = {Add(centre, Scale(q, kEdgeLaneOffset)), d};
+        inbound = {Add(centre, Scale(q, -kEdgeLaneOffset)), d};
     }
     const int arrow = GetTexture("RoadArrow");
     DrawEditorLane(outbound, true, arrow);
@@ -776,7 +771,7 @@ void WorldEditor::DrawLanes(int cell, int slot)
     for (int i = 0; i < 2; i++) {
         if (gaps[i] == 0)
             continue;
-        const Vec2 at = Along(lanes[i]->point, lanes[i]->dir, kBalanceAlong);
+        const Vec2 at = Add(lanes[i]->point, Scale(lanes[i]->dir, kBalanceAlong));
         font->Printf(at.x, at.y - kBalanceRise, kTextCentre, kBalanceScale, colour, "%d", gaps[i] / kShareStep);
     }
 }

@@ -247,6 +247,31 @@ TEST_F(WorldEditorTest, PointerOffTheGridHoversNothingAndEditsNothing)
             ASSERT_EQ(e.kind, 0) << "cell " << c;
 }
 
+TEST_F(WorldEditorTest, HitTestFindsTheFirstPresentEntryUnderTheSubCell)
+{
+    Cell(kCentre) = AreaBuilder().Road(1, 5, 0).Object(7, 4, 0, 3, 2, 1).Object(9, -2, 4, 3, 1, 1).def;
+    Entry(kCentre, 0) = Entry(kCentre, 1);
+    Entry(kCentre, 0).kind = 0;
+    editor->hoverCell = kCentre;
+    struct Case {
+        int column, row, entry;
+    } cases[] = {
+        {5, 0, 1},
+        {6, 0, 1},
+        {4, 0, 7},
+        {6, 1, 7},
+        {7, 0, -1},
+        {0, 4, 9},
+        {-1, 4, 9},
+        {1, 4, -1},
+        {0, 5, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(editor->HitTestEntry(c.column, c.row), c.entry) << c.column << ", " << c.row;
+    editor->hoverCell = -1;
+    EXPECT_EQ(editor->HitTestEntry(5, 0), -1);
+}
+
 TEST_F(WorldEditorTest, NewRoadsAndTheirTwins)
 {
     struct Case {

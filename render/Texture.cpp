@@ -12,7 +12,7 @@
 #include "render/ImageDecode.h"
 #include "base/Paths.h"
 #include "base/Utils.h"
-#include "shell/XmlText.h"
+#include "base/XmlText.h"
 
 
 TextureTable textureTable;

@@ -7,7 +7,7 @@
 #include <tinyxml.h>
 
 #include "platform/FileSystem.h"
-#include "shell/XmlText.h"
+#include "base/XmlText.h"
 
 // The attribute's number the way "%d" finds it (white space, a sign, digits),
 // with any fraction and exponent, saturated to the int range: a hand-edited

@@ -4,7 +4,7 @@
 #include <tinyxml.h>
 
 #include "HostileXml.h"
-#include "shell/XmlText.h"
+#include "base/XmlText.h"
 
 // How deep the parser nests the text, following each element's last child
 // element (the hostile forms nest along that chain). Not recursive: it runs on

@@ -6,7 +6,7 @@
 
 #include "FuzzCommon.h"
 #include "shell/Config.h"
-#include "shell/XmlText.h"
+#include "base/XmlText.h"
 
 static const int kDesktopWidth = 1920;
 static std::string configPath;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "HostileXml.h"
-#include "shell/XmlText.h"
+#include "base/XmlText.h"
 
 static bool WriteSeeds(std::string folder, const std::string& root)
 {

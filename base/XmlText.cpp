@@ -1,4 +1,4 @@
-#include "shell/XmlText.h"
+#include "base/XmlText.h"
 
 #include <algorithm>
 

@@ -16,10 +16,10 @@
 #include "game/LevelHud.h"
 #include "game/RoadTool.h"
 #include "game/SimState.h"
-#include "game/screens/WorldMap.h"
+#include "game/WorldLink.h"
 #include "input/Input.h"
-#include "ui/ScreenManager.h"
 #include "sound/SoundEffects.h"
+#include "ui/ScreenManager.h"
 
 const float kSignHalfWidth = 32.0f; // design units either side of a sign's centre that take a press
 const float kSignHalfHeight = 20.0f;
@@ -107,8 +107,7 @@ static void PlayCentred(SoundId id, int volume, float pitch = 1.0f)
 // again by itself, so it must not stay hidden.
 static void LeaveLevel()
 {
-    if (worldMap)
-        worldMap->ReturnToMap();
+    WorldReturnToMap();
     dragging = false;
 }
 

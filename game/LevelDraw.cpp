@@ -12,7 +12,7 @@
 #include "game/SignLabels.h"
 #include "game/SpriteRef.h"
 #include "game/Toolbar.h"
-#include "game/screens/WorldMap.h"
+#include "game/WorldLink.h"
 #include "render/Batch.h"
 #include "render/Font.h"
 #include "base/Window.h"
@@ -231,7 +231,7 @@ static void DrawDemandArrows(const Level& level, int selected)
 {
     const AreaEntry* entries = level.area->entries;
     const RoadEnd& from = level.roadEnds[selected];
-    int frame = worldMap ? worldMap->frame : 0;
+    int frame = WorldFrame();
     int phase = ((frame % kBlinkPeriod) + kBlinkPeriod) % kBlinkPeriod;
     bool anyUnconnected = false;
     for (int j = 0; j < kRoadSlotCount; j++) {

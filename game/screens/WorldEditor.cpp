@@ -63,7 +63,7 @@ const uint32_t kShareLineAlpha = 144;
 const float kGridLineWidth = 0.3f; // sub-cells
 const float kSelectionBorder = 0.1f; // sub-cells around the selected entry
 const float kShareLineWidth = 0.005f; // half width in sub-cells per percent of share
-const float kTileDesignPixels = 48.0f; // a building tile's pixels span this many design units across the level
+const float kTileDesignPixels = 48.0f; // design units a 16-pixel building tile spans while one cell fills the view
 const float kSideInset = 0.5f; // sub-cells from a building's side to its lane
 const float kSharedSideOffset = 0.35f; // lanes sharing one side sit this far apart from its middle
 const float kEdgeLaneOffset = 0.5f; // sub-cells from an edge road's middle to each lane
@@ -161,7 +161,7 @@ void WorldEditor::Update()
     const bool haveTable = areas != nullptr && size > 0 && cellCount == size * size;
     if (!haveTable) {
         // Nothing to edit; Escape still goes back.
-        if (Pressed(SDLK_ESCAPE) && screenManager)
+        if (Pressed(SDLK_ESCAPE) && screenManager && worldMap)
             screenManager->next = worldMap;
         return;
     }
@@ -241,7 +241,7 @@ void WorldEditor::Leave()
                 worldMap->RebuildArea(c);
     }
     dirty.assign(dirty.size(), false);
-    if (screenManager)
+    if (screenManager && worldMap)
         screenManager->next = worldMap;
 }
 

@@ -219,6 +219,31 @@ TEST_F(LevelHudTest, ResultsAppearAtTick6WithOneSoundWhileTheStatusMessageRunsBe
     }
 }
 
+TEST_F(LevelHudTest, ACompletedMeasurementShowsItsResultsOverTheSecondPage)
+{
+    Level& level = BuildThreeRoads();
+    level.networkComplete = 1;
+    simState = Measuring;
+    simTick = kMeasurementTicks - 1;
+    samples = 100;
+    speedSum = 50.0f;
+    level.MeasurementStep();
+    ASSERT_EQ(simState, Results);
+    // A spot of the bar over button 2, clear of its icon: the second page's panel covers it.
+    const int x = (int)level.hudX + 2 * 60 + 3, y = (int)level.hudY + 3;
+    for (int frame = 0; frame <= 6; ++frame) {
+        SCOPED_TRACE(frame);
+        DrawHudFrame(level);
+        EXPECT_TRUE(SameColour(ReadPixel(x, y), MakeColour(160, 160, 160)));
+        EXPECT_EQ(SameColour(ReadPixel(100 - 2, 260 + 60), level.layerMeshes[0].colour), simTick >= 6);
+        level.MeasurementStep();
+    }
+    // The main page, for comparison, shows the bar there.
+    altMenuOpen = false;
+    DrawHudFrame(level);
+    EXPECT_TRUE(SameColour(ReadPixel(x, y), MakeColour(88, 88, 88)));
+}
+
 TEST_F(LevelHudTest, JamAndProgressCancelTheStatusMessageAndTheJamWins)
 {
     Level& level = BuildThreeRoads();

@@ -1,7 +1,7 @@
 // The world map picture of the README, made by the game itself: the centre of
 // the world built with player-sized networks and scored, the next ring still
 // to build, the thumbnails running. Run by hand after a change of the map's look:
-//   cd build && SDL_VIDEODRIVER=offscreen ./quilmora_tests --gtest_also_run_disabled_tests \
+//   cd build && SDL_VIDEODRIVER=offscreen ./quilmora_tests --gtest_also_run_disabled_tests
 //       --gtest_filter='*ReadmeMapScreenshot*'
 #include <sys/stat.h>
 

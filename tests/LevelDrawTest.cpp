@@ -124,14 +124,15 @@ struct CentreCase {
     int jamFrames;
     int32_t state;
     int32_t tick;
+    bool secondPage; // the measurement's completion opens it under the results
 };
 
 TEST_F(LevelSceneTest, EachCentreElementMatchesItsGoldenImage)
 {
     const CentreCase cases[] = {
-        {"level_jammed", 400, Measuring, 5400}, // the jam wins over the progress bar
-        {"level_simulating", 0, Measuring, 5400},
-        {"level_results", 0, Results, 300},
+        {"level_jammed", 400, Measuring, 5400, false}, // the jam wins over the progress bar
+        {"level_simulating", 0, Measuring, 5400, false},
+        {"level_results", 0, Results, 300, true},
     };
     for (const CentreCase& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -145,6 +146,7 @@ TEST_F(LevelSceneTest, EachCentreElementMatchesItsGoldenImage)
         level.efficiency = 312;
         simState = c.state;
         simTick = c.tick;
+        altMenuOpen = c.secondPage;
         speedSum = 650.0f;
         samples = 100;
         level.Draw();
@@ -299,6 +301,39 @@ TEST_F(LevelDrawTest, SignLabelLinesTakeTheirScaleAndPlaceByLength)
                 differing += memcmp(&drawn[((size_t)y * kDesignWidth + x) * 4],
                                  &expected[((size_t)y * kDesignWidth + x) * 4], 3) != 0;
         EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(LevelDrawTest, SmallSignLinesKeepEveryColumnOfTheirLetters)
+{
+    // Each line a plate draws at scale 1, centred on its whole-unit anchor, against the
+    // same line drawn from the whole pixel where it starts: a line that started on a
+    // half pixel would lose a column of some letters ("Road" reading "Rccc").
+    std::vector<const char*> lines;
+    for (int i = 0; i < kSignLabelCount; ++i)
+        if (SignLabelText(i)[0] != '\0')
+            lines.push_back(SignLabelText(i));
+    const int kRowStep = 12, kRows = kDesignHeight / kRowStep;
+    const float kCentre = 240.0f, kCopyOffset = 480.0f;
+    font->scale = 1.0f;
+    font->colour = kWhite;
+    for (size_t first = 0; first < lines.size(); first += kRows) {
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        for (size_t k = first; k < lines.size() && k < first + kRows; ++k) {
+            float y = (float)((int)(k - first) * kRowStep);
+            font->DrawText(kCentre, y, kTextCentre, lines[k]);
+            float start = std::floor(kCentre - font->MeasureLine(lines[k]) / 2);
+            font->DrawText(start + kCopyOffset, y, kTextLeft, lines[k]);
+        }
+        std::vector<uint8_t> frame = ReadFrame();
+        for (size_t k = first; k < lines.size() && k < first + kRows; ++k) {
+            int y0 = (int)(k - first) * kRowStep, differing = 0;
+            for (int y = y0; y < y0 + kRowStep; ++y)
+                for (int x = 0; x < (int)kCopyOffset; ++x)
+                    differing += frame[((size_t)y * kDesignWidth + x) * 4] !=
+                        frame[((size_t)y * kDesignWidth + x + (int)kCopyOffset) * 4];
+            EXPECT_EQ(differing, 0) << '"' << lines[k] << '"';
+        }
     }
 }
 
@@ -511,9 +546,9 @@ TEST_F(LevelDrawTest, ShippedIntroTitleAndLandmarkPicturesStayOnTheirOwnGround)
     EXPECT_EQ(landmarks, 3);
 }
 
-// Not a test: saves the README's picture of the first level in play.
-//   SDL_VIDEODRIVER=offscreen ./quilmora_tests --gtest_also_run_disabled_tests \
-//       --gtest_filter='*ReadmeScreenshot*'
+// Not a test: saves the README's picture of the first level in play. Run it with
+//   SDL_VIDEODRIVER=offscreen ./quilmora_tests --gtest_also_run_disabled_tests
+//   --gtest_filter='*ReadmeScreenshot*'
 TEST_F(LevelDrawTest, DISABLED_ReadmeScreenshot)
 {
     ASSERT_TRUE(map.LoadAreas());

@@ -39,12 +39,12 @@ void Level::StartMeasurement()
     ClearCars();
     for (RoadEnd& road : roadEnds)
         road.waitingCars = 0;
-    for (RoadNode& node : nodes) {
+    // Node claims of the cleared cars need no reset: the first pass that could
+    // meet them, the spawn on the 30th tick, comes after the interaction pass
+    // has cleared every claim.
+    for (RoadNode& node : nodes)
         for (RoadLink& link : node.links)
             link.cost = (int)(link.length * kLinkCostPerUnit);
-        // Claims left by the cars just cleared would hold back the first spawns.
-        node.reservedBy = -1;
-    }
     fastForward = 1;
     randomState = (uint32_t)index + kSeedOffset;
 }

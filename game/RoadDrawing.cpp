@@ -295,6 +295,7 @@ void Level::DragStroke(int tick)
 
     if (drawNode != -1) {
         const int b = FindNodeNear(cursorPos, kSnapRadius, true, -1, -1);
+        // A stroke end that no link reaches is no road to close into.
         if (b != -1 && b != drawNode) {
             AddLink(drawNode, b);
             const int bl = nodes[b].layer;
@@ -367,13 +368,16 @@ void Level::JoinStrokeEnd()
         return;
     const Vec2 dir = HeadingInto(*this, drawNode);
     const Vec2 a = Pos(*this, drawNode);
+    // A link from the stroke's end to itself would be no road at all, so the
+    // end itself is never a target.
     int n = SplitLinkAtCrossing(currentLayer, a, Vec2{a.x + dir.x * kJoinLookAhead, a.y + dir.y * kJoinLookAhead});
+    if (n == drawNode)
+        n = -1;
     if (n == -1) {
         const int m = FindNodeNear(cursorPos, kJoinRadius, false, currentLayer, drawNode);
         if (m != -1)
             n = FirstTarget(*this, m);
     }
-    // A link from the stroke's end to itself would be no road at all.
     if (n == -1 || n == drawNode)
         return;
     AddLink(drawNode, n);

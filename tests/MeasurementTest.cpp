@@ -2,6 +2,8 @@
 #include "RoadBuilder.h"
 #include "ToolStateGuard.h"
 
+#include <climits>
+
 #include "game/CarPool.h"
 
 namespace {
@@ -74,11 +76,32 @@ TEST_F(MeasurementTest, CompletesAfterExactly10800UpdatesAndThenCountsTheResults
 {
     Level& level = Network();
     strokeActive = dragging = true;
+    simTick = 321;
+    speedSum = 9.0f;
+    samples = 4;
+    level.spawnRateIndex = 0;
+    level.roadEnds[1].waitingCars = 6;
+    level.roadEnds[5].waitingCars = 2;  // no road there: cleared all the same
+    for (RoadNode& node : level.nodes)
+        for (RoadLink& link : node.links)
+            link.cost += 50;
+    // A claim of a car now gone stays until the next interaction pass clears it.
+    level.nodes[3].reservedBy = 9;
     level.StartMeasurement();
     EXPECT_EQ(simState, Measuring);
     EXPECT_EQ(fastForward, 1);
     EXPECT_FALSE(strokeActive || dragging);
     EXPECT_EQ(randomState, 40u + 32323u);
+    EXPECT_EQ(simTick, 0);
+    EXPECT_EQ(speedSum, 0.0f);
+    EXPECT_EQ(samples, 0);
+    EXPECT_EQ(level.spawnRateIndex, 5);
+    for (const RoadEnd& road : level.roadEnds)
+        EXPECT_EQ(road.waitingCars, 0);
+    for (const RoadNode& node : level.nodes)
+        for (const RoadLink& link : node.links)
+            EXPECT_EQ(link.cost, (int)(link.length * 0.6666667f));
+    EXPECT_EQ(level.nodes[3].reservedBy, 9);
     level.MeasurementStep();
     EXPECT_EQ(simTick, 1);
     for (int i = 2; i < kMeasurementTicks; ++i)
@@ -196,6 +219,7 @@ TEST_F(ScoreTest, EfficiencyInSinglePrecisionLeftToRight)
         {"no samples", 0.0f, 0, 100, 0},
         {"speed without samples", 10.0f, 0, 100, 0},
         {"negative speeds", -500.0f, 100, 100, 0},
+        {"beyond the int range", 3.0e30f, 1, 100, INT_MAX},
     };
     for (const Case& c : cases) {
         Level& level = Complete(c.sum, c.count, c.concrete);

@@ -687,6 +687,79 @@ TEST_F(RoadDrawingTest, EnterResetsTheEditingState)
     }
 }
 
+TEST_F(RoadDrawingTest, StrokeEndIsNeverItsOwnTarget)
+{
+    struct Case { const char* name; bool release; } cases[] = {
+        // The end was laid without a link into it, so the snap search finds it first.
+        {"snap onto a node nothing reaches", false},
+        // The node beside the dozer leads into the end, which the search does not exclude.
+        {"join onto the node after one nearby", true},
+    };
+    for (const Case& c : cases) {
+        Level& level = OpenEmpty();
+        const int before = level.AddNode({340, 300}, 0);
+        level.AddNode({100, 500}, 0);
+        const int end = level.AddNode({360, 300}, 0);
+        if (c.release)
+            level.AddLink(before, end);
+        drawNode = end;
+        strokeActive = dragging = true;
+        nodesThisPress = 1;
+        dragOffset = Vec2{0, 0};
+        const size_t logged = level.strokeLog.size();
+        if (c.release) {
+            cursorPos = Vec2{345, 300};
+            level.JoinStrokeEnd();
+        } else {
+            smoothedPointer = Vec2{365, 300};
+            level.DragStroke(100);
+        }
+        EXPECT_TRUE(level.nodes[end].links.empty()) << c.name;
+        EXPECT_EQ(level.nodes[end].inDegree, c.release ? 1 : 0) << c.name;
+        EXPECT_EQ(drawNode, end) << c.name;
+        EXPECT_TRUE(strokeActive) << c.name;
+        EXPECT_EQ(level.strokeLog.size(), logged) << c.name;
+        EXPECT_EQ(level.nodes.size(), 3u) << c.name;
+    }
+}
+
+TEST_F(RoadDrawingTest, RampOrDragWithoutAUsableNodeLeavesTheRoadsAlone)
+{
+    struct Case { const char* name; int node; int layer; int delta; } cases[] = {
+        {"no node", -1, 0, 1},
+        {"a node past the end", 7, 0, 1},
+        {"above the top layer", 1, 2, 1},
+        {"below the ground", 1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        Level& level = OpenEmpty();
+        Chain(level, {300, 300}, {320, 300}, 1, c.layer);
+        drawNode = c.node;
+        currentLayer = c.layer;
+        strokeActive = true;
+        const size_t logged = level.strokeLog.size();
+        level.ChangeLayer(c.delta);
+        EXPECT_EQ(level.nodes.size(), 2u) << c.name;
+        EXPECT_EQ(level.strokeLog.size(), logged) << c.name;
+        EXPECT_EQ(level.concreteUsed, 0) << c.name;
+        EXPECT_EQ(currentLayer, c.layer) << c.name;
+        EXPECT_EQ(drawNode, c.node) << c.name;
+    }
+
+    // A drag from a node past the end starts afresh at the press point.
+    Level& level = OpenEmpty();
+    drawNode = 7;
+    strokeActive = dragging = true;
+    pressPos = Vec2{300, 300};
+    dragOffset = Vec2{0, 0};
+    smoothedPointer = Vec2{340, 300};
+    level.DragStroke(100);
+    ASSERT_EQ(level.nodes.size(), 3u);
+    ExpectAt(level, 0, 300, 300, 0);
+    ExpectAt(level, 2, 340, 300, 0);
+    EXPECT_EQ(drawNode, 2);
+}
+
 // Replaying the log of a network drawn with the tool gives the very same meshes.
 class DrawnNetworkFileTest : public RoadDrawingTest {
 protected:

@@ -12,8 +12,8 @@
 #include "game/LevelFile.h"
 #include "game/StrokeLog.h"
 #include "platform/FileSystem.h"
-#include "shell/Paths.h"
-#include "shell/Utils.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 
 namespace {
 
@@ -32,18 +32,29 @@ std::string ReadFile(const std::string& path)
 
 // A level file put together field by field, so each case can break one field.
 struct FileFields {
-    struct Link { int32_t target; uint8_t active; };
-    struct Node { float x, y; int32_t layer; std::vector<Link> links; int32_t linkCount = -2; };
-    struct Road { int32_t inNode, outNode; uint8_t connected[7]; };
+    struct Link {
+        int32_t target;
+        uint8_t active;
+    };
+    struct Node {
+        float x, y;
+        int32_t layer;
+        std::vector<Link> links;
+        int32_t linkCount = -2;
+    };
+    struct Road {
+        int32_t inNode, outNode;
+        uint8_t connected[7];
+    };
 
     uint32_t version = 3;
     uint8_t goalReached = 0;
     int32_t layoutSum = 7;
     std::vector<Node> nodes;
-    int32_t nodeCount = -2;    // -2: the real count
+    int32_t nodeCount = -2; // -2: the real count
     std::vector<Road> roads;
     std::vector<int16_t> log;
-    int32_t strokeCount = -2;  // -2: the real count
+    int32_t strokeCount = -2; // -2: the real count
 
     std::string Bytes() const
     {
@@ -136,7 +147,8 @@ static void ExpectSameMesh(const RoadMesh& a, const RoadMesh& b, const char* wha
     ASSERT_EQ(a.arrows.size(), b.arrows.size()) << what;
     for (size_t i = 0; i < a.arrows.size(); ++i) {
         const RoadArrow &p = a.arrows[i], &q = b.arrows[i];
-        EXPECT_TRUE(p.x == q.x && p.y == q.y && p.c == q.c && p.s == q.s && p.variant == q.variant) << what << " arrow " << i;
+        EXPECT_TRUE(p.x == q.x && p.y == q.y && p.c == q.c && p.s == q.s && p.variant == q.variant)
+            << what << " arrow " << i;
     }
     EXPECT_EQ(a.pointCount, b.pointCount) << what;
 }
@@ -166,7 +178,8 @@ TEST_F(LevelFileTest, RoundTripKeepsGraphConnectionsCountersAndMeshes)
         for (size_t k = 0; k < a.links.size(); ++k) {
             const RoadLink &p = a.links[k], &q = b.links[k];
             EXPECT_TRUE(p.target == q.target && p.active == q.active && p.length == q.length && p.angle == q.angle &&
-                        p.dir.x == q.dir.x && p.dir.y == q.dir.y) << i << "/" << k;
+                p.dir.x == q.dir.x && p.dir.y == q.dir.y)
+                << i << "/" << k;
             // Measured costs are not kept: every link is back to its length cost.
             EXPECT_EQ(q.cost, (int)(q.length * 0.6666667f)) << i << "/" << k;
         }
@@ -253,7 +266,10 @@ TEST_F(LevelFileTest, StrokeCountAgainstTenNodes)
 {
     AreaDef empty = {};
     // 60 is more than five values per node, as a log that re-traced roads holds.
-    struct Case { int values; bool accepted; } cases[] = {{50, true}, {51, false}, {60, true}};
+    struct Case {
+        int values;
+        bool accepted;
+    } cases[] = {{50, true}, {51, false}, {60, true}};
     for (const Case& c : cases) {
         FileFields fields;
         for (int i = 0; i < 10; ++i)
@@ -304,7 +320,7 @@ TEST_F(LevelFileTest, RejectedFileKeepsTheGoal)
     EXPECT_EQ(level.goalReached, 1);
     EXPECT_EQ(level.efficiency, -1);
     EXPECT_EQ(level.concreteUsed, 0);
-    EXPECT_EQ(level.nodes.size(), 18u);  // the stubs of both roads
+    EXPECT_EQ(level.nodes.size(), 18u); // the stubs of both roads
 }
 
 TEST_F(LevelFileTest, OlderVersionIsWrittenBackAsCurrent)
@@ -324,8 +340,8 @@ TEST_F(LevelFileTest, OlderVersionIsWrittenBackAsCurrent)
 TEST_F(LevelFileTest, IncomingDirectionComesFromTheFirstLinkInNodeOrder)
 {
     FileFields fields = TwoRoadFile();
-    fields.nodes[1].y = 12;                   // 1 -> 2 now runs (0.8, -0.6)
-    fields.nodes[0].links.push_back({2, 1});  // 0 -> 2 runs (1, 0) and is read first
+    fields.nodes[1].y = 12; // 1 -> 2 now runs (0.8, -0.6)
+    fields.nodes[0].links.push_back({2, 1}); // 0 -> 2 runs (1, 0) and is read first
     WriteFile(fields.Bytes());
     const AreaDef def = TwoRoadArea();
     Level& level = Build(def, kCell);
@@ -338,8 +354,8 @@ TEST_F(LevelFileTest, IncomingDirectionComesFromTheFirstLinkInNodeOrder)
 TEST_F(LevelFileTest, ArrowOnNodeZeroIsDropped)
 {
     FileFields fields = TwoRoadFile();
-    fields.log[2] = StrokeHead(0, 1);  // the pair that logs node 0
-    fields.log[4] = StrokeHead(0, 1);  // node 1: its arrow stands on node 0
+    fields.log[2] = StrokeHead(0, 1); // the pair that logs node 0
+    fields.log[4] = StrokeHead(0, 1); // node 1: its arrow stands on node 0
     WriteFile(fields.Bytes());
     const AreaDef def = TwoRoadArea();
     Level& level = Build(def, kCell);

@@ -27,10 +27,10 @@ bool HasArrowAt(const RoadMesh& mesh, const RoadNode& at, Vec2 dir)
 TEST_F(LevelStrokesTest, LaneStubsPerRoadKind)
 {
     AreaBuilder b;
-    b.Road(0, 5, 0).Shares({0, 50});            // top edge: sends to 1, receives from 2
-    b.Road(1, 0, 9).Shares({0, 0, 50});         // bottom-left corner
+    b.Road(0, 5, 0).Shares({0, 50}); // top edge: sends to 1, receives from 2
+    b.Road(1, 0, 9).Shares({0, 0, 50}); // bottom-left corner
     b.InteriorRoad(2, 6, 4, 2, 2, 1, 3).Shares({50});
-    b.Road(3, 15, 4).Shares({0, 0, 30});        // right edge: sends only
+    b.Road(3, 15, 4).Shares({0, 0, 30}); // right edge: sends only
     Level& level = Build(b.def);
     level.goalReached = 1;
     level.concreteUsed = 80;
@@ -40,13 +40,17 @@ TEST_F(LevelStrokesTest, LaneStubsPerRoadKind)
 
     struct Case {
         int road, lane;
-        int nodes;    // 0: the lane is not laid
-        float step;   // design units between its nodes
+        int nodes; // 0: the lane is not laid
+        float step; // design units between its nodes
     } cases[] = {
-        {0, 0, 9, 16.0f}, {0, 1, 9, 16.0f},
-        {1, 0, 9, 176.0f * std::sqrt(2.0f) / 8.0f}, {1, 1, 9, 176.0f * std::sqrt(2.0f) / 8.0f},
-        {2, 0, 5, 16.0f}, {2, 1, 5, 16.0f},
-        {3, 0, 9, 16.0f}, {3, 1, 0, 0.0f},
+        {0, 0, 9, 16.0f},
+        {0, 1, 9, 16.0f},
+        {1, 0, 9, 176.0f * std::sqrt(2.0f) / 8.0f},
+        {1, 1, 9, 176.0f * std::sqrt(2.0f) / 8.0f},
+        {2, 0, 5, 16.0f},
+        {2, 1, 5, 16.0f},
+        {3, 0, 9, 16.0f},
+        {3, 1, 0, 0.0f},
     };
     int total = 0;
     for (const Case& c : cases) {
@@ -111,7 +115,7 @@ TEST_F(LevelStrokesTest, StrokesFeedTheLayerAndItsShadow)
     const int c = level.AddNode({200, 100}, 1);
     level.AddLink(a, b);
     level.AddLink(b, c);
-    level.StrokePoint(1, a, 3);  // node 0: logged, but no node before it to carry the arrow
+    level.StrokePoint(1, a, 3); // node 0: logged, but no node before it to carry the arrow
     level.StrokePoint(1, b, 0);
     level.StrokePoint(1, c, 3);
     const std::vector<int16_t> expected = {StrokeHead(1, 3), 0, 1, 1, StrokeHead(1, 3), 2};

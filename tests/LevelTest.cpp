@@ -1,7 +1,7 @@
 #include "LevelFixture.h"
 
 #include "game/CarPool.h"
-#include "shell/Utils.h"
+#include "base/Utils.h"
 
 using LevelTest = LevelFixture;
 
@@ -31,8 +31,16 @@ TEST_F(LevelTest, AllZeroCellHasOnlyTheToolbar)
 
 TEST_F(LevelTest, ToolbarTakesTheFirstClearGroupOfTheBottomRow)
 {
-    struct Entry { int x, style; uint8_t kind; };
-    struct Case { const char* name; std::vector<Entry> entries; float hudX; size_t lots; } cases[] = {
+    struct Entry {
+        int x, style;
+        uint8_t kind;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Entry> entries;
+        float hudX;
+        size_t lots;
+    } cases[] = {
         {"left group taken", {{2, 5, 6}}, 720.0f, 2},
         {"both groups taken", {{1, 5, 6}, {13, 5, 6}}, 360.0f, 3},
         {"left group and column 11 taken", {{3, 5, 6}, {11, 5, 6}}, 720.0f, 3},
@@ -56,7 +64,13 @@ TEST_F(LevelTest, ToolbarTakesTheFirstClearGroupOfTheBottomRow)
 
 TEST_F(LevelTest, EdgeRoadSignsMoveToLaneOneWhenCrowded)
 {
-    struct Case { const char* name; int slot, x, y; int shareToZero; int blockX, blockY; float signX, signY; } cases[] = {
+    struct Case {
+        const char* name;
+        int slot, x, y;
+        int shareToZero;
+        int blockX, blockY;
+        float signX, signY;
+    } cases[] = {
         {"top, road 0 itself", 0, 5, 0, 0, -1, -1, 456.0f, 32.0f},
         {"top, sends to road 0", 1, 5, 0, 50, -1, -1, 264.0f, 32.0f},
         {"top, crowded on the left", 1, 5, 0, 50, 3, 0, 456.0f, 32.0f},
@@ -91,24 +105,28 @@ TEST_F(LevelTest, EdgeRoadSignsMoveToLaneOneWhenCrowded)
 
 TEST_F(LevelTest, LanesKeepToTheRightUnlessSwapped)
 {
-    struct Case { const char* name; AreaBuilder b; Vec2 s0, e0, s1, e1; };
+    struct Case {
+        const char* name;
+        AreaBuilder b;
+        Vec2 s0, e0, s1, e1;
+    };
     Case cases[] = {
-        {"top-left corner", AreaBuilder().Road(0, 0, 0),
-         {-110.624f, -65.376f}, {65.376f, 110.624f}, {110.624f, 65.376f}, {-65.376f, -110.624f}},
-        {"top-left corner swapped", AreaBuilder().Road(0, 0, 0).Swap(),
-         {-65.376f, -110.624f}, {110.624f, 65.376f}, {65.376f, 110.624f}, {-110.624f, -65.376f}},
-        {"bottom-right corner", AreaBuilder().Road(0, 15, 9),
-         {1070.624f, 705.376f}, {894.624f, 529.376f}, {849.376f, 574.624f}, {1025.376f, 750.624f}},
+        {"top-left corner", AreaBuilder().Road(0, 0, 0), {-110.624f, -65.376f}, {65.376f, 110.624f},
+            {110.624f, 65.376f}, {-65.376f, -110.624f}},
+        {"top-left corner swapped", AreaBuilder().Road(0, 0, 0).Swap(), {-65.376f, -110.624f}, {110.624f, 65.376f},
+            {65.376f, 110.624f}, {-110.624f, -65.376f}},
+        {"bottom-right corner", AreaBuilder().Road(0, 15, 9), {1070.624f, 705.376f}, {894.624f, 529.376f},
+            {849.376f, 574.624f}, {1025.376f, 750.624f}},
         {"top edge", AreaBuilder().Road(0, 5, 0), {328, -64}, {328, 64}, {392, 64}, {392, -64}},
         {"top edge swapped", AreaBuilder().Road(0, 5, 0).Swap(), {392, -64}, {392, 64}, {328, 64}, {328, -64}},
         {"bottom edge", AreaBuilder().Road(0, 5, 9), {392, 704}, {392, 576}, {328, 576}, {328, 704}},
         {"left edge", AreaBuilder().Road(0, 0, 3), {-64, 288}, {64, 288}, {64, 224}, {-64, 224}},
         {"right edge", AreaBuilder().Road(0, 15, 3), {1024, 224}, {896, 224}, {896, 288}, {1024, 288}},
         // Rectangle 240, 192, 120 x 128: midpoints 300, 256.
-        {"interior, out top, in right", AreaBuilder().InteriorRoad(0, 4, 3, 2, 2, 0, 1),
-         {328, 256}, {392, 256}, {300, 160}, {300, 224}},
-        {"interior, both bottom", AreaBuilder().InteriorRoad(0, 4, 3, 2, 2, 2, 2),
-         {268, 288}, {268, 352}, {332, 352}, {332, 288}},
+        {"interior, out top, in right", AreaBuilder().InteriorRoad(0, 4, 3, 2, 2, 0, 1), {328, 256}, {392, 256},
+            {300, 160}, {300, 224}},
+        {"interior, both bottom", AreaBuilder().InteriorRoad(0, 4, 3, 2, 2, 2, 2), {268, 288}, {268, 352}, {332, 352},
+            {332, 288}},
     };
     for (Case& c : cases) {
         const RoadEnd& r = Build(c.b.def).roadEnds[0];
@@ -141,7 +159,12 @@ TEST_F(LevelTest, InteriorRoadOwnsItsBuildingLot)
 
 TEST_F(LevelTest, NeighbourCellsStopAtTheWorldsEdge)
 {
-    struct Case { const char* name; int cell; AreaBuilder b; int neighbour; } cases[] = {
+    struct Case {
+        const char* name;
+        int cell;
+        AreaBuilder b;
+        int neighbour;
+    } cases[] = {
         {"left edge in column 0", 36, AreaBuilder().Road(0, 0, 4, 2), -1},
         {"left edge in column 4 without partner", 40, AreaBuilder().Road(0, 0, 4), -1},
         {"left edge in column 4", 40, AreaBuilder().Road(0, 0, 4, 2), 39},
@@ -167,7 +190,7 @@ TEST_F(LevelTest, FingerprintDemandAndTarget)
     b.Road(0, 5, 0).Shares({0, 50}).Road(1, 0, 4).Shares({30, 0}).Style(3);
     b.def.entries[1].label = 20;
     b.def.entries[1].share[1] = 20;
-    b.Object(8, 3, 3, 1, 1, 0);  // style 0 objects leave no trace
+    b.Object(8, 3, 3, 1, 1, 0); // style 0 objects leave no trace
     Level& level = Build(b.def, 41);
     EXPECT_EQ(level.roadCount, 2);
     EXPECT_EQ(level.roadEnds[0].demandSum, 50);
@@ -208,7 +231,7 @@ TEST_F(LevelTest, SharedTables)
     EXPECT_EQ(lotColour[8], MakeColour(91, 124, 201));
     EXPECT_FLOAT_EQ(TurnSpeedTable[128], 2.0f);
     EXPECT_FLOAT_EQ(TurnSpeedTable[0], 0.25f);
-    EXPECT_NEAR(TurnSpeedTable[64], 2.0f - (1.0471976f - 0.17453294f) * 1.75f * 0.71619725f, 1e-5f);  // 60 degrees
+    EXPECT_NEAR(TurnSpeedTable[64], 2.0f - (1.0471976f - 0.17453294f) * 1.75f * 0.71619725f, 1e-5f); // 60 degrees
     EXPECT_EQ(exampleSets[12].pictureCount, 5);
     EXPECT_EQ(exampleSets[12].pictures[4], std::string("qv4.png"));
     EXPECT_EQ(exampleSets[0].pictures[1], nullptr);

@@ -120,8 +120,11 @@ bool DragStep(Level& level, Vec2 p, Vec2 dir, int& layer, int tick)
             TriggerRipple(Pos(level, n), 0);
             PenUpIfOpen(level, layer);
         } else {
+            // On the ground only a ramp down that found no room leaves the strip open.
             if (layer > 0)
                 level.StrokePenUp(layer);
+            else
+                PenUpIfOpen(level, layer);
             drawNode = level.AddNode(pressPos, layer);
         }
         level.StrokePoint(layer, drawNode, 0);

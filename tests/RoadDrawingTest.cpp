@@ -382,6 +382,27 @@ TEST_F(RoadDrawingTest, RampLaysTwoPiecesOrLeavesTheStrokeWithoutANode)
     }
 }
 
+TEST_F(RoadDrawingTest, DragAfterARefusedRampDownStartsAFreshStripAtThePress)
+{
+    Level& level = OpenEmpty();
+    const int top = Chain(level, {920, 300}, {940, 300}, 1, 1) + 1;
+    drawNode = top;
+    currentLayer = 1;
+    strokeActive = true;
+    pressPos = Vec2{500, 300};
+    const size_t logged = level.strokeLog.size();
+    level.ChangeLayer(-1);  // the first piece would leave the field
+    ASSERT_EQ(drawNode, -1);
+    dragging = true;
+    dragOffset = Vec2{0, 0};
+    smoothedPointer = Vec2{540, 300};
+    level.DragStroke(100);
+    ExpectAt(level, 2, 500, 300, 0);
+    ExpectAt(level, 4, 540, 300, 0);
+    // The ground strip holding the ramp's top is closed before the new road.
+    EXPECT_EQ(Since(level, logged), (Log{1, -1, 0, -1, 0, 1, 0, -1, 0, 2, 0, 3, 0, 4}));
+}
+
 TEST_F(RoadDrawingTest, RefusedStepEndsTheStrokeWithHitwall)
 {
     Level& level = OpenEmpty();

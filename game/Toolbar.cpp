@@ -90,12 +90,13 @@ static bool AllDestinationsConnected(const Level& level, int k)
     return true;
 }
 
-// A ramp needs a stroke node to start from and a layer to go to; the enable
-// flags are a tick old, so the action checks this again.
+// A ramp needs an open stroke with a node to start from and a layer to go to;
+// the enable flags are a tick old (the stroke may have ended this tick, at the
+// concrete limit), so the action checks this again.
 static bool CanRamp(const Level& level, int delta)
 {
     int layer = currentLayer + delta;
-    return drawNode >= 0 && drawNode < (int)level.nodes.size() && layer >= 0 && layer < kLayerCount;
+    return strokeActive && drawNode >= 0 && drawNode < (int)level.nodes.size() && layer >= 0 && layer < kLayerCount;
 }
 
 static void PlayCentred(SoundId id, int volume, float pitch = 1.0f)
@@ -138,6 +139,10 @@ static void Stopwatch(Level& level)
         return;
     }
     level.StartMeasurement();
+    // The measurement ends the stroke for good: a release during it, or the
+    // one that puts the results away, must not join its end to a road.
+    if (simState == Measuring)
+        drawNode = -1;
 }
 
 static void Ramp(Level& level, int delta)

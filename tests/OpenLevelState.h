@@ -4,12 +4,12 @@
 // back at destruction, so a test can leave it however it likes.
 #include <string>
 
+#include "base/Utils.h"
 #include "game/LevelHud.h"
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/Toolbar.h"
 #include "input/Input.h"
-#include "base/Utils.h"
 
 struct OpenLevelState {
     OpenLevelState() { Save(); }

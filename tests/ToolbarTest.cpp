@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Paths.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/LevelHud.h"
@@ -16,7 +17,6 @@
 #include "game/SimState.h"
 #include "game/Toolbar.h"
 #include "input/Input.h"
-#include "base/Paths.h"
 
 namespace {
 
@@ -540,17 +540,72 @@ TEST_F(ToolbarTest, AReleaseCarriesOutAnEnabledButtonElseItIsAFieldRelease)
     }
 }
 
-TEST_F(ToolbarTest, ARampWithNoStrokeNodeLeftIsAFieldRelease)
+TEST_F(ToolbarTest, ARampTheStrokeNoLongerAllowsIsAFieldRelease)
 {
-    // The flags are a tick old: the stroke may have ended since.
-    Level& level = Open(ThreeRoads());
-    StrokeAt(level, 0);
-    drawNode = -1;
-    toolButtonEnabled[2] = true;
-    Keys(level, {SDLK_a});
-    EXPECT_EQ(spy.Count(kSoundRaise), 0);
-    EXPECT_EQ(currentLayer, 0);
-    EXPECT_FALSE(dragging);
+    // The flags are a tick old: the stroke may have ended or moved since.
+    struct Case {
+        const char* name;
+        int layer;
+        int key;
+        bool noNode, ended;
+    };
+    const Case cases[] = {
+        {"no stroke node left", 0, SDLK_a, true, false},
+        {"the stroke ended at its node", 0, SDLK_a, false, true},
+        {"the stroke ended, lowering", 1, SDLK_z, false, true},
+        {"no layer above", 2, SDLK_a, false, false},
+        {"no layer below", 0, SDLK_z, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenLevelState::Reset();
+        Level& level = Open(ThreeRoads());
+        StrokeAt(level, c.layer);
+        if (c.noNode)
+            drawNode = -1;
+        if (c.ended)
+            strokeActive = false;
+        const size_t nodeCount = level.nodes.size();
+        const int concrete = level.concreteUsed;
+        for (bool& enabled : toolButtonEnabled)
+            enabled = true;
+        Keys(level, {c.key});
+        EXPECT_EQ(spy.Count(kSoundRaise), 0);
+        EXPECT_EQ(currentLayer, c.layer);
+        EXPECT_EQ(level.nodes.size(), nodeCount);
+        EXPECT_EQ(level.concreteUsed, concrete);
+        EXPECT_FALSE(dragging); // the field's release
+    }
+}
+
+TEST_F(ToolbarTest, AStrokeEndedByTheStopwatchIsNotJoinedByALaterRelease)
+{
+    enum Moment { kBefore, kWhileMeasuring, kDismissingResults };
+    for (Moment moment : {kBefore, kWhileMeasuring, kDismissingResults}) {
+        SCOPED_TRACE(moment);
+        OpenLevelState::Reset();
+        Level& level = Open(ThreeRoads());
+        level.networkComplete = 1;
+        // A road across the way 20 units ahead of the paused stroke's end.
+        int top = level.AddNode({420, 280}, 0);
+        level.AddLink(top, level.AddNode({420, 320}, 0));
+        const int end = StrokeAt(level, 0);
+        dragging = false;
+        nodesThisPress = 2;
+        if (moment != kBefore) {
+            toolButtonEnabled[1] = true;
+            Keys(level, {SDLK_t});
+            ASSERT_EQ(simState, Measuring);
+        }
+        if (moment == kDismissingResults) {
+            simState = Results;
+            altMenuOpen = true;
+            level.HandlePress({700, 500});
+            ASSERT_EQ(simState, Editing);
+        }
+        Release(level);
+        EXPECT_EQ(level.nodes[end].links.empty(), moment != kBefore);
+    }
 }
 
 TEST_F(ToolbarTest, TheEnableFlagsFollowPageStateAndStroke)

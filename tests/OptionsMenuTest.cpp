@@ -325,3 +325,41 @@ TEST_F(OptionsMenuTest, WaysToCloseTheMenu)
     menu->OnEnter();
     EXPECT_EQ(menu->closing, 0);
 }
+
+TEST_F(OptionsMenuTest, ButtonsShowTheirLotColoursAndThePressedOneIsDarkened)
+{
+    // No sprites and no font are loaded: each button shows its bare fill.
+    const int litRow = 5;
+    map->levels[exampleSets[litRow].cell]->goalReached = 1;
+    menu->OnEnter();
+    const int litIcon = kOptionsFirstIcon + litRow;
+    struct Look {
+        int id;
+        Colour fill;
+    };
+    const Look kLooks[] = {
+        {kOptionsOkay, lotColour[2]},
+        {kOptionsReset, lotColour[1]},
+        {kOptionsSmallScreen, lotColour[0]},
+        {kOptionsSound, lotColour[3]},
+        {litIcon, MakeColour(160, 160, 160)}, // the frame shows through the bare icon
+    };
+    for (int pressed : {-1, kOptionsOkay, kOptionsReset, kOptionsSmallScreen, kOptionsSound, litIcon}) {
+        menu->pressedButton = pressed;
+        ResetBatchState();
+        ClearScreen(MakeColour(0, 0, 0));
+        menu->Draw();
+        FlushBatch();
+        for (const Look& look : kLooks) {
+            const Button& b = menu->buttons[look.id];
+            Rgba seen = ReadPixel(b.x + b.w - 3, b.y + b.h - 3);
+            // Black at alpha 64 over the pressed one.
+            float keep = look.id == pressed ? 1.0f - 64.0f / 255.0f : 1.0f;
+            SCOPED_TRACE(testing::Message() << "button " << look.id << ", pressed " << pressed);
+            EXPECT_NEAR(seen.r, (float)(look.fill & 255) * keep, 1.0f);
+            EXPECT_NEAR(seen.g, (float)(look.fill >> 8 & 255) * keep, 1.0f);
+            EXPECT_NEAR(seen.b, (float)(look.fill >> 16 & 255) * keep, 1.0f);
+        }
+    }
+    menu->pressedButton = -1;
+}

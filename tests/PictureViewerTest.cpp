@@ -102,8 +102,8 @@ TEST_F(PictureViewerTest, ASetIsChosenByItsCellWithItsBackdrop)
     for (const Case& c : kCases) {
         viewer.SelectSet(c.key);
         EXPECT_EQ(viewer.set, c.set) << c.key;
-        if (c.set >= 0)
-            EXPECT_EQ(viewer.backdrop, (HsvToRgb((15 * c.set + 14) % 360, 68, 55) & 0xffffffu) | 0xf0000000u);
+        // No set is row -1: hue -1, which is 359.
+        EXPECT_EQ(viewer.backdrop, (HsvToRgb((15 * c.set + 14) % 360, 68, 55) & 0xffffffu) | 0xf0000000u) << c.key;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "SoundSpy.h"
 #include "input/Input.h"
 #include "ui/Screen.h"
 
@@ -98,16 +99,18 @@ TEST_F(ScreenTest, AClickIsAReleaseOverTheButtonThePressBeganOn)
         const char* what;
         std::vector<int> path; // pointer place per frame: press in the first, release in the last
         int clicked;
+        std::vector<SoundId> sounds;
     };
     const Case cases[] = {
-        {"press and release on A", {0, 0}, 0},
-        {"press and release in one frame", {0}, 0},
-        {"out and back before the release", {0, 2, 1, 0}, 0},
-        {"released over the other button", {0, 1}, none},
-        {"released over nothing", {1, 2}, none},
-        {"pressed on nothing, released on A", {2, 0}, none},
+        {"press and release on A", {0, 0}, 0, {kSoundButdown, kSoundBut}},
+        {"press and release in one frame", {0}, 0, {kSoundButdown, kSoundBut}},
+        {"out and back before the release", {0, 2, 1, 0}, 0, {kSoundButdown, kSoundBut}},
+        {"released over the other button", {0, 1}, none, {kSoundButdown}},
+        {"released over nothing", {1, 2}, none, {kSoundButdown}},
+        {"pressed on nothing, released on A", {2, 0}, none, {}},
     };
     for (const Case& c : cases) {
+        SoundSpy spy;
         PanelScreen screen;
         screen.AddButton(0, 0, 0, 100, 50, kButtonCustomDraw);
         screen.AddButton(1, 100, 0, 100, 50, kButtonCustomDraw);
@@ -119,6 +122,14 @@ TEST_F(ScreenTest, AClickIsAReleaseOverTheButtonThePressBeganOn)
         }
         EXPECT_EQ(clicked, c.clicked) << c.what;
         EXPECT_EQ(screen.pressedButton, none) << c.what;
+        ASSERT_EQ(spy.played.size(), c.sounds.size()) << c.what;
+        for (size_t i = 0; i < c.sounds.size(); i++) {
+            const PlayedSound& played = spy.played[i];
+            EXPECT_EQ(played.id, c.sounds[i]) << c.what;
+            EXPECT_EQ(played.volume, c.sounds[i] == kSoundButdown ? 35 : 100) << c.what;
+            EXPECT_EQ(played.pitch, 1.0f) << c.what;
+            EXPECT_EQ(played.pan, 0) << c.what;
+        }
         // The click lasts its frame only.
         Frame(screen, xs[0], 20, false, false);
         EXPECT_EQ(screen.clickedButton, none) << c.what;

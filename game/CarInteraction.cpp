@@ -33,14 +33,45 @@ const float kTouchDist2 = 2007.04f;
 // Cosine of 28°: two cars each facing the other within this are head-on.
 const float kHeadOnCos = 0.8829476f;
 
+// The pair scan buckets the cars into square cells, design units. A cell is
+// wider than the touching reach (44.8) by far more than the rounding of the
+// cell arithmetic, so cars two cells apart always fail the distance test and
+// only the 3 x 3 cells around a car need to be visited.
+const float kCellSize = 48.0f;
+const float kCellScale = 1.0f / kCellSize;
+// The bucketed region, design units: the level and half a level around it.
+// Cars outside it, or with a position that is not finite, are checked against
+// every other car, as the distance test may not rule them out.
+const float kGridLeft = -480.0f;
+const float kGridTop = -480.0f;
+const int kInnerColumns = 40;  // to x = 1440
+const int kInnerRows = 34;  // to y = 1152
+// An empty ring of cells around the region keeps the 3 x 3 visit in bounds.
+const int kBucketColumns = kInnerColumns + 2;
+const int kBucketRows = kInnerRows + 2;
+const int kBucketCells = kBucketColumns * kBucketRows;
+// Below this many cars the plain scan of every pair beats filling the grid.
+const int kGridMinCars = 48;
+
 // The pair scan reads positions and layers from packed copies in list order:
 // they do not change during the scan, and most pairs end at the distance test.
+// The cell lists hold list positions in ascending order, with copies of their
+// positions beside them.
 struct PairScan {
     int ids[kCarPoolSize];
     float x[kCarPoolSize];
     float y[kCarPoolSize];
     int layer[kCarPoolSize];
     uint8_t removed[kCarPoolSize];
+    int cellOf[kCarPoolSize];  // -1 checked against every car
+    int cellStart[kBucketCells + 1];
+    int cellHead[kBucketCells];  // first entry after the cars already scanned
+    int itemCar[kCarPoolSize];
+    float itemX[kCarPoolSize];
+    float itemY[kCarPoolSize];
+    int itemLayer[kCarPoolSize];
+    int wide[kCarPoolSize];  // the cars checked against every car
+    int duplicates[kCarPoolSize];  // one car's duplicates, released in list order
 };
 PairScan pairScan;
 
@@ -167,6 +198,75 @@ void LookAhead(Level& level, int c)
     }
 }
 
+// Fills the cell lists in list order; cars outside the bucketed region and
+// every car of a small level go on the wide list, whose length it returns.
+int BucketCars(PairScan& scan, int count)
+{
+    std::fill(scan.cellStart, scan.cellStart + kBucketCells + 1, 0);
+    int wideCount = 0;
+    for (int i = 0; i < count; ++i) {
+        const float fx = (scan.x[i] - kGridLeft) * kCellScale;
+        const float fy = (scan.y[i] - kGridTop) * kCellScale;
+        // Written so that NaN fails too.
+        const bool inside =
+            count >= kGridMinCars && fx >= 0.0f && fx < (float)kInnerColumns && fy >= 0.0f && fy < (float)kInnerRows;
+        if (!inside) {
+            scan.cellOf[i] = -1;
+            scan.wide[wideCount++] = i;
+            continue;
+        }
+        const int cell = (1 + (int)fy) * kBucketColumns + 1 + (int)fx;
+        scan.cellOf[i] = cell;
+        scan.cellStart[cell + 1] += 1;
+    }
+    for (int n = 0; n < kBucketCells; ++n)
+        scan.cellStart[n + 1] += scan.cellStart[n];
+    std::copy(scan.cellStart, scan.cellStart + kBucketCells, scan.cellHead);
+    for (int i = 0; i < count; ++i) {
+        const int cell = scan.cellOf[i];
+        if (cell < 0)
+            continue;
+        const int k = scan.cellHead[cell]++;
+        scan.itemCar[k] = i;
+        scan.itemX[k] = scan.x[i];
+        scan.itemY[k] = scan.y[i];
+        scan.itemLayer[k] = scan.layer[i];
+    }
+    std::copy(scan.cellStart, scan.cellStart + kBucketCells, scan.cellHead);
+    return wideCount;
+}
+
+// The pairs of one newer car i with the older cars j > i.
+struct PairRow {
+    Level& level;
+    PairScan& scan;
+    int i = 0;
+    float ax = scan.x[i];
+    float ay = scan.y[i];
+    int aLayer = scan.layer[i];
+    int duplicateCount = 0;
+
+    void Visit(int j, float bx, float by, int bLayer)
+    {
+        float dx = bx - ax;
+        float dy = by - ay;
+        float d2 = dx * dx + dy * dy;
+        if (d2 >= kTouchDist2 || scan.removed[j])
+            return;
+        bool sameLayer = bLayer == aLayer;
+        if (sameLayer && d2 < kDuplicateDist2) {
+            // The older car is a second copy of the newer one.
+            scan.removed[j] = 1;
+            scan.duplicates[duplicateCount++] = j;
+            return;
+        }
+        Car& a = carPool.cars[scan.ids[i]];
+        Car& b = carPool.cars[scan.ids[j]];
+        if (sameLayer || RoutesMeetSoon(a, b))
+            ResolveTouch(a, b, dx, dy, d2);
+    }
+};
+
 } // namespace
 
 void InteractionPass(Level& level)
@@ -187,30 +287,41 @@ void InteractionPass(Level& level)
         scan.removed[count] = 0;
         ++count;
     }
+    const int wideCount = BucketCars(scan, count);
+
+    // Pairs are taken as the plain scan of every pair takes them: the newer car
+    // of each in list order, each dropping the older copies of itself before
+    // anything later sees them. Pairs left out only fail the distance test.
+    int wideHead = 0;
     for (int i = 0; i < count; ++i) {
+        const int cell = scan.cellOf[i];
+        // The cell lists ascend, so car i is the first entry left in its own.
+        if (cell >= 0)
+            scan.cellHead[cell] += 1;
+        else
+            wideHead += 1;
         if (scan.removed[i])
             continue;
-        const float ax = scan.x[i];
-        const float ay = scan.y[i];
-        const int aLayer = scan.layer[i];
-        for (int j = i + 1; j < count; ++j) {
-            float dx = scan.x[j] - ax;
-            float dy = scan.y[j] - ay;
-            float d2 = dx * dx + dy * dy;
-            if (d2 >= kTouchDist2 || scan.removed[j])
-                continue;
-            bool sameLayer = scan.layer[j] == aLayer;
-            if (sameLayer && d2 < kDuplicateDist2) {
-                // The older car is a second copy of the newer one.
-                carPool.Release(level.firstCar, scan.ids[j]);
-                scan.removed[j] = 1;
-                continue;
+        PairRow row{level, scan, i};
+        if (cell < 0) {
+            for (int j = i + 1; j < count; ++j)
+                row.Visit(j, scan.x[j], scan.y[j], scan.layer[j]);
+        } else {
+            for (int dr = -kBucketColumns; dr <= kBucketColumns; dr += kBucketColumns) {
+                for (int n = cell + dr - 1; n <= cell + dr + 1; ++n) {
+                    for (int k = scan.cellHead[n]; k < scan.cellStart[n + 1]; ++k)
+                        row.Visit(scan.itemCar[k], scan.itemX[k], scan.itemY[k], scan.itemLayer[k]);
+                }
             }
-            Car& a = carPool.cars[scan.ids[i]];
-            Car& b = carPool.cars[scan.ids[j]];
-            if (sameLayer || RoutesMeetSoon(a, b))
-                ResolveTouch(a, b, dx, dy, d2);
+            for (int k = wideHead; k < wideCount; ++k) {
+                const int j = scan.wide[k];
+                row.Visit(j, scan.x[j], scan.y[j], scan.layer[j]);
+            }
         }
+        // The plain scan releases a car's duplicates in list order.
+        std::sort(scan.duplicates, scan.duplicates + row.duplicateCount);
+        for (int d = 0; d < row.duplicateCount; ++d)
+            carPool.Release(level.firstCar, scan.ids[scan.duplicates[d]]);
     }
 }
 

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "game/Direction.h"
 #include "game/Level.h"
@@ -234,21 +237,35 @@ int Level::ExtendRoad(int layer, Vec2 p)
     return m;
 }
 
-std::vector<int> Level::FindPath(int start, int goal) const
+// Scratch of the heap search, kept from query to query so that it allocates
+// only when a network grows.
+struct RouteScratch {
+    std::vector<float> dist;
+    std::vector<int> prev;
+    std::vector<uint8_t> mark;
+    std::vector<int> settled;  // in the order the heap settled them
+    std::vector<std::pair<float, int>> heap;
+    std::vector<int> stack;
+};
+static RouteScratch routeScratch;
+
+const uint8_t kSettled = 1;  // its cost is final
+const uint8_t kOnCheapest = 2;  // on a cheapest way from the start to the goal
+const uint8_t kReplayed = 4;  // given its cost by the replay
+
+// The label-correcting search, depth first: a node's last link, when it improves
+// its target, is followed at once, other improved targets wait on the stack;
+// paths not cheaper than the goal's are pruned. Of equally cheap routes it
+// keeps the one it reaches first, which is the rule every route follows.
+static std::vector<int> LabelCorrectingRoute(const std::vector<RoadNode>& nodes, int start, int goal)
 {
     std::vector<int> route;
     const int count = (int)nodes.size();
-    if (start < 0 || start >= count || goal < 0 || goal >= count)
-        return route;
     std::vector<float> dist((size_t)count, kNoRouteCost);
     std::vector<int> prev((size_t)count, -1);
     std::vector<int> stack;
     stack.reserve(kStackReserve);
     dist[start] = 0.0f;
-
-    // Label-correcting, depth first: a node's last link, when it improves its target,
-    // is followed at once, other improved targets wait on the stack; paths not
-    // cheaper than the goal's are pruned.
     int cur = start;
     bool popNext = false;
     for (;;) {
@@ -283,6 +300,108 @@ std::vector<int> Level::FindPath(int start, int goal) const
         route.push_back(node);
     std::reverse(route.begin(), route.end());
     return route;
+}
+
+// The same route in time proportional to a heap search. The label-correcting
+// search's cost labels are whole numbers below kNoRouteCost, exact in float, so
+// a heap search finds the same cheapest costs. Labels it sets on the way that
+// are not final never lead to a final one, and the final ones on the cheapest
+// ways to the goal arrive in the order of its depth-first walk over those ways
+// alone; replaying that walk picks its route among equal ones. That holds
+// while no weight is negative and every link out of a node no dearer than the
+// goal costs something; false leaves the answer to the label-correcting search.
+static bool HeapRoute(const std::vector<RoadNode>& nodes, int start, int goal, std::vector<int>& route)
+{
+    for (const RoadNode& node : nodes)
+        for (const RoadLink& link : node.links)
+            if (link.cost < 0)
+                return false;
+    const size_t count = nodes.size();
+    RouteScratch& s = routeScratch;
+    s.dist.assign(count, kNoRouteCost);
+    s.prev.assign(count, -1);
+    s.mark.assign(count, 0);
+    s.settled.clear();
+    s.heap.clear();
+    s.stack.clear();
+    const auto later = std::greater<std::pair<float, int>>();
+
+    s.dist[start] = 0.0f;
+    s.heap.push_back({0.0f, start});
+    float goalCost = kNoRouteCost;
+    bool freeLink = false;
+    while (!s.heap.empty()) {
+        std::pop_heap(s.heap.begin(), s.heap.end(), later);
+        const float d = s.heap.back().first;
+        const int u = s.heap.back().second;
+        s.heap.pop_back();
+        if (s.mark[u] & kSettled)
+            continue;
+        // Every node as cheap as the goal is settled, for the check below.
+        if (d > goalCost)
+            break;
+        s.mark[u] |= kSettled;
+        s.settled.push_back(u);
+        if (u == goal)
+            goalCost = d;
+        for (const RoadLink& link : nodes[u].links) {
+            freeLink = freeLink || link.cost == 0;
+            const float nd = d + (float)link.cost;
+            if (nd < s.dist[link.target]) {
+                s.dist[link.target] = nd;
+                s.heap.push_back({nd, link.target});
+                std::push_heap(s.heap.begin(), s.heap.end(), later);
+            }
+        }
+    }
+    route.clear();
+    if (goalCost == kNoRouteCost)
+        return true;
+    if (freeLink)
+        return false;
+
+    // The cheapest ways run from lower costs to higher, so the settled nodes
+    // taken backwards find them all.
+    s.mark[goal] |= kOnCheapest;
+    for (size_t k = s.settled.size(); k-- > 0;) {
+        const int u = s.settled[k];
+        for (const RoadLink& link : nodes[u].links) {
+            if ((s.mark[link.target] & kOnCheapest) && s.dist[u] + (float)link.cost == s.dist[link.target]) {
+                s.mark[u] |= kOnCheapest;
+                break;
+            }
+        }
+    }
+    s.mark[start] |= kReplayed;
+    s.stack.push_back(start);
+    while (!s.stack.empty()) {
+        const int u = s.stack.back();
+        s.stack.pop_back();
+        for (const RoadLink& link : nodes[u].links) {
+            const int t = link.target;
+            if ((s.mark[t] & (kOnCheapest | kReplayed)) == kOnCheapest && s.dist[u] + (float)link.cost == s.dist[t]) {
+                s.mark[t] |= kReplayed;
+                s.prev[t] = u;
+                s.stack.push_back(t);
+            }
+        }
+    }
+    route.reserve(kRouteReserve);
+    for (int node = goal; s.prev[node] != -1 && route.size() < count; node = s.prev[node])
+        route.push_back(node);
+    std::reverse(route.begin(), route.end());
+    return true;
+}
+
+std::vector<int> Level::FindPath(int start, int goal) const
+{
+    std::vector<int> route;
+    const int count = (int)nodes.size();
+    if (start < 0 || start >= count || goal < 0 || goal >= count)
+        return route;
+    if (HeapRoute(nodes, start, goal, route))
+        return route;
+    return LabelCorrectingRoute(nodes, start, goal);
 }
 
 void Level::RecheckConnections()

@@ -284,21 +284,40 @@ float SoundSynth::SynthOne()
             s.hpCutoff = 0.1f;
     }
 
+    // The eight steps keep the running state in locals (registers) and write it
+    // back once; the arithmetic is the same, step for step.
+    const int32_t waveType = p.waveType;
+    const bool lowPass = p.lpfFreq != 1.0f;
+    const int32_t period = s.period;
+    const float squareDuty = s.squareDuty;
+    const float lpCutoffDelta = s.lpCutoffDelta;
+    const float lpDamping = s.lpDamping;
+    const float hpCutoff = s.hpCutoff;
+    const float envVol = s.envVol;
+    const int32_t phaserTap = s.phaserTap;
+    float* const phaserBuffer = s.phaserBuffer;
+    const float* const noiseBuffer = s.noiseBuffer;
+    int32_t phase = s.phase;
+    float lpPos = s.lpPos;
+    float lpVel = s.lpVel;
+    float lpCutoff = s.lpCutoff;
+    float hpPos = s.hpPos;
+    int32_t phaserPos = s.phaserPos;
     float acc = 0.0f;
     for (int step = 0; step < kSynthSupersample; ++step) {
         float sample = 0.0f;
-        s.phase++;
-        if (s.phase >= s.period) {
-            s.phase %= s.period;
-            if (p.waveType == kWaveNoise) {
+        phase++;
+        if (phase >= period) {
+            phase %= period;
+            if (waveType == kWaveNoise) {
                 for (float& value : s.noiseBuffer)
                     value = NextNoise();
             }
         }
-        float fp = (float)s.phase / (float)s.period;
-        switch (p.waveType) {
+        float fp = (float)phase / (float)period;
+        switch (waveType) {
         case kWaveSquare:
-            sample = fp < s.squareDuty ? 0.5f : -0.5f;
+            sample = fp < squareDuty ? 0.5f : -0.5f;
             break;
         case kWaveSawtooth:
             sample = 1.0f - fp * 2.0f;
@@ -307,36 +326,42 @@ float SoundSynth::SynthOne()
             sample = sinf(fp * 2.0f * kPi);
             break;
         case kWaveNoise:
-            sample = s.noiseBuffer[(int64_t)s.phase * kNoiseSize / s.period];
+            sample = noiseBuffer[(int64_t)phase * kNoiseSize / period];
             break;
         default:
             break;
         }
 
-        float previous = s.lpPos;
-        s.lpCutoff *= s.lpCutoffDelta;
-        if (s.lpCutoff < 0.0f)
-            s.lpCutoff = 0.0f;
-        if (s.lpCutoff > 0.1f)
-            s.lpCutoff = 0.1f;
-        if (p.lpfFreq != 1.0f) {
-            s.lpVel += (sample - s.lpPos) * s.lpCutoff;
-            s.lpVel -= s.lpVel * s.lpDamping;
+        float previous = lpPos;
+        lpCutoff *= lpCutoffDelta;
+        if (lpCutoff < 0.0f)
+            lpCutoff = 0.0f;
+        if (lpCutoff > 0.1f)
+            lpCutoff = 0.1f;
+        if (lowPass) {
+            lpVel += (sample - lpPos) * lpCutoff;
+            lpVel -= lpVel * lpDamping;
         } else {
-            s.lpPos = sample;
-            s.lpVel = 0.0f;
+            lpPos = sample;
+            lpVel = 0.0f;
         }
-        s.lpPos += s.lpVel;
+        lpPos += lpVel;
 
-        s.hpPos += s.lpPos - previous;
-        s.hpPos -= s.hpPos * s.hpCutoff;
-        sample = s.hpPos;
+        hpPos += lpPos - previous;
+        hpPos -= hpPos * hpCutoff;
+        sample = hpPos;
 
-        s.phaserBuffer[s.phaserPos & (kPhaserSize - 1)] = sample;
-        sample += s.phaserBuffer[(s.phaserPos - s.phaserTap) & (kPhaserSize - 1)];
-        s.phaserPos = (s.phaserPos + 1) & (kPhaserSize - 1);
+        phaserBuffer[phaserPos & (kPhaserSize - 1)] = sample;
+        sample += phaserBuffer[(phaserPos - phaserTap) & (kPhaserSize - 1)];
+        phaserPos = (phaserPos + 1) & (kPhaserSize - 1);
 
-        acc += sample * s.envVol;
+        acc += sample * envVol;
     }
+    s.phase = phase;
+    s.lpPos = lpPos;
+    s.lpVel = lpVel;
+    s.lpCutoff = lpCutoff;
+    s.hpPos = hpPos;
+    s.phaserPos = phaserPos;
     return acc / 8.0f * 0.05f * (2.0f * p.soundVol);
 }

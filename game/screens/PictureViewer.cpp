@@ -19,10 +19,6 @@ const float kArrowPlace = 0.65f; // of the margin, from the screen's edge
 
 PictureViewer* pictureViewer = nullptr;
 
-PictureViewer::PictureViewer() { }
-
-PictureViewer::~PictureViewer() { }
-
 void PictureViewer::SelectSet(int key)
 {
     set = -1;

@@ -10,8 +10,6 @@ const uint32_t kBackdropMaxAlpha = 240; // the screen below always shows a littl
 
 class PictureViewer : public Screen {
 public:
-    PictureViewer();
-    ~PictureViewer() override;
     // Chooses the set of pictures by its key (a cell number) and the backdrop colour.
     void SelectSet(int key);
     // Resets the viewer and loads the set's first picture.

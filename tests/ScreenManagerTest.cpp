@@ -63,10 +63,17 @@ public:
         done = closeNow;
     }
     void Draw() override { draws++; }
-    void OnEnter() override { entered++; }
+    void OnEnter() override
+    {
+        entered++;
+        setAtEnter = set;
+        overlayAtEnter = screenManager->overlayActive;
+    }
 
     bool closeNow = false;
     int entered = 0;
+    int setAtEnter = -2; // the set chosen before the viewer was entered
+    bool overlayAtEnter = true; // the overlay starts only once the viewer is entered
     int updates = 0;
     int draws = 0;
 };
@@ -188,9 +195,11 @@ TEST_F(ScreenManagerTest, TheOverlayOpensOverTheScreenAndEndsInTheFrameItsViewer
     ProbeViewer viewer;
     pictureViewer = &viewer;
     Show(&screen);
-    ShowPictureOverlay(40);
+    ShowPictureOverlay(65);
     EXPECT_TRUE(screenManager->overlayActive);
     EXPECT_EQ(viewer.entered, 1);
+    EXPECT_EQ(viewer.setAtEnter, 12);
+    EXPECT_FALSE(viewer.overlayAtEnter);
 
     screenManager->RunFrame();
     EXPECT_TRUE(screenManager->overlayActive);

@@ -453,6 +453,7 @@ TEST_F(ToolbarTest, EachKeyActsUnderItsConditionAndCAndEscapeForceTheirButton)
     const Case cases[] = {
         {"c clears, even disabled", {SDLK_c}, Editing, false, true, 0, false, kSoundClear, 1.0f, true},
         {"c is ignored while measuring", {SDLK_c}, Measuring, false, true, 0, true, kNoSound, 0, false},
+        {"c is ignored over the results", {SDLK_c}, Results, true, true, 0, true, kNoSound, 0, false},
         {"t starts the stopwatch", {SDLK_t}, Editing, false, true, 0, true, kSoundTapwatch, 1.0f, true},
         {"t on a disabled stopwatch is a release", {SDLK_t}, Editing, false, true, 0, false, kNoSound, 0, true},
         {"t is ignored on the second page", {SDLK_t}, Editing, true, true, 0, true, kNoSound, 0, false},
@@ -469,6 +470,8 @@ TEST_F(ToolbarTest, EachKeyActsUnderItsConditionAndCAndEscapeForceTheirButton)
         {"z lowers", {SDLK_z}, Editing, false, true, 0, true, kSoundRaise, 0.8f, false},
         {"z overrides a", {SDLK_a, SDLK_z}, Editing, false, true, 0, true, kSoundRaise, 0.8f, false},
         {"c turns a away", {SDLK_c, SDLK_a}, Editing, false, true, 0, false, kSoundClear, 1.0f, true},
+        {"t after c acts on c's page, forced", {SDLK_c, SDLK_t}, Editing, false, true, 0, false, kSoundZoomout, 1.0f,
+            true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -677,6 +680,7 @@ TEST_F(ToolbarTest, ATickActsOnTheFlagsOfThePreviousTick)
     input = InputState();
     EXPECT_TRUE(spy.Played(kSoundTapwatch, 100));
     EXPECT_EQ(simState, Measuring);
+    EXPECT_EQ(simTick, 1); // the measurement step follows the keys in the same tick
 }
 
 TEST_F(ToolbarTest, TheIntroStartsOverWhenItSpendsTooMuchConcrete)

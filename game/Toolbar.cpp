@@ -334,6 +334,7 @@ void Level::ApplyIntroRules()
     if (networkComplete && messageTimer == kIntroLeaveTimer) {
         messageTimer = 0;
         LeaveLevel();
+        // This tick's cursor step ran while the stroke was still held.
         UpdateSystemCursor();
     }
 }

@@ -363,3 +363,33 @@ TEST_F(OptionsMenuTest, ButtonsShowTheirLotColoursAndThePressedOneIsDarkened)
     }
     menu->pressedButton = -1;
 }
+
+TEST_F(OptionsMenuTest, TheBackgroundIsCentredInTheWindowDoubledInATallOneAndLeftOutUnderTheViewer)
+{
+    const std::string realData = dataDir;
+    dataDir = exeDir + "data/";
+    WriteSolidImage("blurbm.png", 512, 512, 3, 200);
+    LoadTexture("blurbm.png", "blurb", false);
+    dataDir = realData;
+    struct Case {
+        int height; // window pixels, 1136 wide
+        bool overlay;
+        int scale;
+    };
+    // The window keeps its drawing surface: only its lowest 800 rows are read.
+    const Case kCases[] = {{800, false, 1}, {1124, false, 1}, {1125, false, 2}, {1125, true, 2}};
+    for (const Case& c : kCases) {
+        UseScreen(1136, c.height);
+        manager->overlayActive = c.overlay;
+        ResetBatchState();
+        ClearScreen(MakeColour(0, 0, 0));
+        menu->Draw();
+        FlushBatch();
+        // The centre, and a point left of the page at scale 1 that the page covers at scale 2.
+        const int probeX = 100, probeY = c.height - 60;
+        SCOPED_TRACE(testing::Message() << "height " << c.height << ", overlay " << c.overlay);
+        EXPECT_EQ(ReadPixel(568, c.height / 2).r, c.overlay ? 0 : 200);
+        EXPECT_EQ(ReadPixel(probeX, probeY).r, !c.overlay && c.scale == 2 ? 200 : 0);
+    }
+    manager->overlayActive = false;
+}

@@ -7,8 +7,12 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "game/GameTables.h"
 #include "game/Level.h"
+#include "game/screens/MapSigns.h"
+#include "game/screens/OptionsMenu.h"
 #include "game/screens/WorldMap.h"
 #include "base/Paths.h"
 #include "base/Utils.h"
@@ -55,6 +59,31 @@ protected:
         return StringFormat("drag %.1f %.1f %.1f %.1f %d\nwait 20\n", a.x, a.y, b.x, b.y, steps);
     }
     static std::string SavePath(int cell) { return saveDir + StringFormat("%03d.lev", cell); }
+    // The colour drawn at a design point of the script's window (1.5 pixels per unit).
+    static Colour PixelAt(Vec2 p)
+    {
+        uint8_t pixel[4] = {};
+        glReadPixels((int)(p.x * 1.5f), kScriptDefaultHeight - 1 - (int)(p.y * 1.5f), 1, 1, GL_RGBA,
+            GL_UNSIGNED_BYTE, pixel);
+        return MakeColour(pixel[0], pixel[1], pixel[2], 255);
+    }
+    // The design point over the centre of a sign's lot with the whole grid in view.
+    static Vec2 OverLot(int cell, const Lot& lot)
+    {
+        return Vec2{((float)(cell % 9) * 960.0f + (float)lot.x + (float)lot.w / 2) / 9.0f,
+            ((float)(cell / 9) * 640.0f + (float)lot.y + (float)lot.h / 2) / 9.0f};
+    }
+    // The map at rest with nothing open, past the intro chain.
+    static WorldMap& OnMap()
+    {
+        WorldMap& map = *worldMap;
+        map.ReturnToMap();
+        map.ReturnToMap();
+        map.camX = map.targetX;
+        map.camY = map.targetY;
+        map.zoom = map.targetZoom;
+        return map;
+    }
     // Shutdown and start-up as a player quitting and starting again.
     static void Restart()
     {
@@ -161,6 +190,102 @@ TEST_F(WorldMapPlayTest, FromTheFirstStartThroughTheIntroToTheMapAndBack)
     EXPECT_EQ(worldMap->state, Playing);
     EXPECT_EQ(worldMap->current, 40);
     EXPECT_EQ(Progress::Of(*worldMap->levels[40]), freshFirst);
+}
+
+// Within a few levels of each channel: the blend rounds.
+static void ExpectColourNear(Colour got, Colour want, const char* what)
+{
+    for (int shift = 0; shift < 24; shift += 8)
+        EXPECT_NEAR((int)((got >> shift) & 255), (int)((want >> shift) & 255), 3)
+            << what << std::hex << " got " << got << " want " << want;
+}
+
+TEST_F(WorldMapPlayTest, SignsShadeWhenHeldAndTheLevelsObjectsStayOverTheGreyCells)
+{
+    Play("wait 1\n");
+    WorldMap& map = OnMap();
+    map.carCam = 0;
+    map.camX = map.camY = map.targetX = map.targetY = 0.0f;
+    map.zoom = map.targetZoom = 9.0f;
+
+    // Held: the lot darkened by a quarter of black, wherever the sign stands.
+    for (int i = 0; i < kMapSignCount; i++) {
+        const MapSign& sign = mapSigns[i];
+        ASSERT_GT(map.levels[sign.cell]->lots.size(), (size_t)sign.lot);
+        Vec2 p = OverLot(sign.cell, map.levels[sign.cell]->lots[(size_t)sign.lot]);
+        map.pressedButton = -1;
+        Play("wait 1\n");
+        Colour free = PixelAt(p);
+        map.pressedButton = i;
+        Play("wait 1\n");
+        Colour held = PixelAt(p);
+        Colour want = MakeColour((uint8_t)((free & 255) * 191 / 255), (uint8_t)(((free >> 8) & 255) * 191 / 255),
+            (uint8_t)(((free >> 16) & 255) * 191 / 255), 255);
+        EXPECT_NE(held, free) << i;
+        ExpectColourNear(held, want, "held sign");
+    }
+    map.pressedButton = -1;
+
+    // A sign's level without the sign's lot still has its objects drawn over the grey.
+    Level& labels = *map.levels[mapSigns[1].cell];
+    ASSERT_EQ(labels.concreteUsed, 0);
+    const std::vector<Lot> kept = labels.lots;
+    Lot only;
+    only.x = 100;
+    only.y = 100;
+    only.w = 400;
+    only.h = 300;
+    only.road = 0;
+    labels.lots = {only};
+    Play("wait 1\n");
+    ExpectColourNear(PixelAt(OverLot(mapSigns[1].cell, only)), roadColour[0], "lot of a sign's level");
+    labels.lots = kept;
+}
+
+TEST_F(WorldMapPlayTest, CarCamBandsAndOptionsDimming)
+{
+    Play("wait 1\n");
+    WorldMap& map = OnMap();
+    struct Case {
+        const char* name;
+        int followCell;
+        Vec2 followPos; // the followed point, at the centre of the design space
+        Vec2 point;
+        Colour want;
+    };
+    // Half a cell across the screen: 380 design units left of the centre are 190 world units.
+    const Case cases[] = {
+        {"above", 0, {0.0f, 0.0f}, {100.0f, 100.0f}, lotColour[1]},
+        {"left", 0, {0.0f, 0.0f}, {100.0f, 500.0f}, lotColour[3]},
+        {"below", 80, {960.0f, 640.0f}, {860.0f, 540.0f}, lotColour[2]},
+        {"right", 80, {960.0f, 640.0f}, {860.0f, 100.0f}, lotColour[4]},
+    };
+    for (const Case& c : cases) {
+        map.carCam = 2;
+        map.followCar = -1; // between two cars the view keeps its last position
+        map.followCooldown = 1000;
+        map.followCell = c.followCell;
+        map.followPos = c.followPos;
+        Play("wait 1\n");
+        ExpectColourNear(PixelAt(c.point), c.want, c.name);
+        EXPECT_FLOAT_EQ(map.zoom, 0.5f) << c.name;
+    }
+    map.ReturnToMap();
+
+    // The options menu dims the map to an eighth of its light; the corner cell is grey.
+    map.camX = map.camY = map.targetX = map.targetY = 0.0f;
+    map.zoom = map.targetZoom = 9.0f;
+    Play("wait 1\n");
+    Colour lit = PixelAt(Vec2{4.0f, 4.0f});
+    map.state = Options;
+    map.options->OnEnter();
+    Play("wait 1\n");
+    Colour dim = PixelAt(Vec2{4.0f, 4.0f});
+    map.state = Map;
+    ExpectColourNear(dim,
+        MakeColour((uint8_t)((lit & 255) * 30 / 255), (uint8_t)(((lit >> 8) & 255) * 30 / 255),
+            (uint8_t)(((lit >> 16) & 255) * 30 / 255), 255),
+        "options");
 }
 
 } // namespace

@@ -233,7 +233,7 @@ void WorldMap::PlayCarSpawnSound(int cell, int carType)
         PlaySample(kSoundSpawncar, 30, pitch, 0);
         return;
     }
-    if (carType < 0 || carType >= kRoadSlotCount || map->spawnSoundCount[carType] >= kSoundsPerTypePerFrame)
+    if (carType < 0 || carType >= kCarTypeCount || map->spawnSoundCount[carType] >= kSoundsPerTypePerFrame)
         return;
     map->spawnSoundCount[carType] += 1;
     int volume = 32 - (int)map->zoom;

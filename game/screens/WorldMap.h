@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "game/AreaDef.h"
+#include "game/Traffic.h"
 #include "ui/Screen.h"
 #include "base/Types.h"
 
@@ -76,7 +77,7 @@ public:
     uint8_t showEfficiency = 1;
     int worldEfficiency = 0;
     int labelAlpha = 0; // 0..255, opacity of the labels
-    int spawnSoundCount[kRoadSlotCount] = {}; // "spawncar" sounds this frame, per car type
+    int spawnSoundCount[kCarTypeCount] = {}; // "spawncar" sounds this frame, per car type
     OptionsMenu* options = nullptr; // owned
     int carCam = 0; // 0 off, 1 armed (waiting for a car), 2 following
     int followCell = -1; // cell of the followed car, -1 none

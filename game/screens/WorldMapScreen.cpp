@@ -283,7 +283,6 @@ static void DrawMapView(WorldMap& map)
         PushTransform(-map.camX * kCellW / map.zoom, -map.camY * kCellH / map.zoom, 1.0f / map.zoom, 1.0f / map.zoom);
     }
 
-    const bool atRest = map.zoom == map.targetZoom;
     auto shown = [&](int cell) { return cell == map.current || map.IsBuilt(cell); };
 
     // Ground first for every shown cell, so no neighbour's ground covers a bridge.
@@ -292,7 +291,8 @@ static void DrawMapView(WorldMap& map)
             continue;
         Level& level = *map.levels[cell];
         // Live thumbnails; the offset spreads the levels' spawn ticks over the frames.
-        if (atRest)
+        // Asked per cell: the open level's tick may send the camera off.
+        if (map.zoom == map.targetZoom)
             level.Update((6 * cell) % 30 + map.frame, map.zoom);
         PushTransform((float)(cell % n) * kCellW, (float)(cell / n) * kCellH, 1.0f, 1.0f);
         level.DrawLots(true, map.zoom);
@@ -300,7 +300,7 @@ static void DrawMapView(WorldMap& map)
         PopTransform();
     }
 
-    const bool labels = map.labelAlpha > 0 && atRest && map.state != Options && map.carCam < 2;
+    const bool labels = map.labelAlpha > 0 && map.zoom == map.targetZoom && map.state != Options && map.carCam < 2;
     for (int cell = 0; cell < map.cellCount; cell++) {
         if (!shown(cell))
             continue;
@@ -347,12 +347,13 @@ static void DrawMapView(WorldMap& map)
     // The signs stay clickable-looking over everything.
     for (int i = 0; i < kMapSignCount; i++) {
         const MapSign& sign = mapSigns[i];
-        const Lot* lot = SignLot(map, sign);
-        if (lot == nullptr)
+        if (sign.cell < 0 || sign.cell >= map.cellCount)
             continue;
+        // A level without the sign's lot still shows its objects; only the shade needs the lot.
+        const Lot* lot = SignLot(map, sign);
         PushTransform((float)(sign.cell % n) * kCellW, (float)(sign.cell / n) * kCellH, 1.0f, 1.0f);
         map.levels[sign.cell]->DrawLots(false, 1.0f);
-        if (map.pressedButton == i)
+        if (map.pressedButton == i && lot != nullptr)
             FillRect((float)lot->x, (float)lot->y, (float)lot->w, (float)lot->h, kSignHeldShade);
         PopTransform();
     }

@@ -36,6 +36,9 @@ void Level::StartMeasurement()
     spawnRateIndex = kOpenSpawnRate;
     strokeActive = false;
     dragging = false;
+    // The measurement ends the stroke for good: a release during it, or the
+    // one that puts the results away, must not join its end to a road.
+    drawNode = -1;
     ClearCars();
     for (RoadEnd& road : roadEnds)
         road.waitingCars = 0;

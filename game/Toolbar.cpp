@@ -139,10 +139,6 @@ static void Stopwatch(Level& level)
         return;
     }
     level.StartMeasurement();
-    // The measurement ends the stroke for good: a release during it, or the
-    // one that puts the results away, must not join its end to a road.
-    if (simState == Measuring)
-        drawNode = -1;
 }
 
 static void Ramp(Level& level, int delta)

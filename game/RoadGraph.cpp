@@ -3,6 +3,7 @@
 // connectivity check share.
 #include <algorithm>
 #include <cassert>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -19,6 +20,9 @@ const float kMinJunctionDistance = 0.1f;  // nor one at the node being drawn fro
 const float kFarAway = 100000.0f;         // design units; farther than anything in a level
 const size_t kStackReserve = 1000;
 const size_t kRouteReserve = 100;
+// Label improvements per node the label-correcting search may make before the
+// heap search takes over: a network without cycles needs at most a few.
+const long long kCorrectionsPerNode = 1;
 
 // A link crossed by a segment: its source node, its place in that node's list,
 // and the crossing point.
@@ -242,28 +246,29 @@ int Level::ExtendRoad(int layer, Vec2 p)
 struct RouteScratch {
     std::vector<float> dist;
     std::vector<int> prev;
-    std::vector<uint8_t> mark;
-    std::vector<int> settled;  // in the order the heap settled them
-    std::vector<std::pair<float, int>> heap;
+    std::vector<uint8_t> settled;
+    std::vector<int> heap;     // nodes, cheapest first, a binary heap on dist
+    std::vector<int> heapAt;   // a node's place in heap, -1 outside it
     std::vector<int> stack;
 };
 static RouteScratch routeScratch;
-
-const uint8_t kSettled = 1;  // its cost is final
-const uint8_t kOnCheapest = 2;  // on a cheapest way from the start to the goal
-const uint8_t kReplayed = 4;  // given its cost by the replay
 
 // The label-correcting search, depth first: a node's last link, when it improves
 // its target, is followed at once, other improved targets wait on the stack;
 // paths not cheaper than the goal's are pruned. Of equally cheap routes it
 // keeps the one it reaches first, which is the rule every route follows.
-static std::vector<int> LabelCorrectingRoute(const std::vector<RoadNode>& nodes, int start, int goal)
+// False, with no route, once it has improved more than budget labels.
+static bool LabelCorrectingRoute(const std::vector<RoadNode>& nodes, int start, int goal, long long budget,
+                                 std::vector<int>& route)
 {
-    std::vector<int> route;
+    route.clear();
     const int count = (int)nodes.size();
-    std::vector<float> dist((size_t)count, kNoRouteCost);
-    std::vector<int> prev((size_t)count, -1);
-    std::vector<int> stack;
+    std::vector<float>& dist = routeScratch.dist;
+    std::vector<int>& prev = routeScratch.prev;
+    std::vector<int>& stack = routeScratch.stack;
+    dist.assign((size_t)count, kNoRouteCost);
+    prev.assign((size_t)count, -1);
+    stack.clear();
     stack.reserve(kStackReserve);
     dist[start] = 0.0f;
     int cur = start;
@@ -282,6 +287,8 @@ static std::vector<int> LabelCorrectingRoute(const std::vector<RoadNode>& nodes,
             const int t = links[i].target;
             const float nd = dist[cur] + (float)links[i].cost;
             if (dist[t] > nd && dist[goal] > nd) {
+                if (--budget < 0)
+                    return false;
                 dist[t] = nd;
                 prev[t] = cur;
                 if (i == n - 1) {
@@ -299,49 +306,95 @@ static std::vector<int> LabelCorrectingRoute(const std::vector<RoadNode>& nodes,
     for (int node = goal; prev[node] != -1 && (int)route.size() < count; node = prev[node])
         route.push_back(node);
     std::reverse(route.begin(), route.end());
-    return route;
+    return true;
+}
+
+// Puts node into the heap or moves it up after its cost fell.
+static void HeapRaise(RouteScratch& s, int node)
+{
+    int at = s.heapAt[node];
+    if (at == -1) {
+        at = (int)s.heap.size();
+        s.heap.push_back(node);
+    }
+    const float d = s.dist[node];
+    while (at > 0) {
+        const int up = (at - 1) / 2;
+        const int other = s.heap[up];
+        if (!(d < s.dist[other]))
+            break;
+        s.heap[at] = other;
+        s.heapAt[other] = at;
+        at = up;
+    }
+    s.heap[at] = node;
+    s.heapAt[node] = at;
+}
+
+// Takes the cheapest node out of the heap.
+static int HeapPop(RouteScratch& s)
+{
+    const int top = s.heap[0];
+    s.heapAt[top] = -1;
+    const int last = s.heap.back();
+    s.heap.pop_back();
+    const int size = (int)s.heap.size();
+    if (size == 0)
+        return top;
+    const float d = s.dist[last];
+    int at = 0;
+    for (;;) {
+        int child = 2 * at + 1;
+        if (child >= size)
+            break;
+        if (child + 1 < size && s.dist[s.heap[child + 1]] < s.dist[s.heap[child]])
+            child += 1;
+        if (!(s.dist[s.heap[child]] < d))
+            break;
+        s.heap[at] = s.heap[child];
+        s.heapAt[s.heap[at]] = at;
+        at = child;
+    }
+    s.heap[at] = last;
+    s.heapAt[last] = at;
+    return top;
 }
 
 // The same route in time proportional to a heap search. The label-correcting
 // search's cost labels are whole numbers below kNoRouteCost, exact in float, so
 // a heap search finds the same cheapest costs. Labels it sets on the way that
-// are not final never lead to a final one, and the final ones on the cheapest
-// ways to the goal arrive in the order of its depth-first walk over those ways
-// alone; replaying that walk picks its route among equal ones. That holds
-// while no weight is negative and every link out of a node no dearer than the
-// goal costs something; false leaves the answer to the label-correcting search.
+// are not final never lead to a final one, and the final ones arrive in the
+// order of its depth-first walk over the links that give them; replaying that
+// walk picks its route among equal ones. That holds while no weight is
+// negative and every link out of a node no dearer than the goal costs
+// something; false leaves the answer to the label-correcting search.
 static bool HeapRoute(const std::vector<RoadNode>& nodes, int start, int goal, std::vector<int>& route)
 {
-    for (const RoadNode& node : nodes)
-        for (const RoadLink& link : node.links)
-            if (link.cost < 0)
-                return false;
     const size_t count = nodes.size();
     RouteScratch& s = routeScratch;
-    s.dist.assign(count, kNoRouteCost);
-    s.prev.assign(count, -1);
-    s.mark.assign(count, 0);
-    s.settled.clear();
+    s.dist.resize(count);
+    s.prev.resize(count);
+    s.settled.resize(count);
+    s.heapAt.resize(count);
+    for (size_t n = 0; n < count; n++) {
+        for (const RoadLink& link : nodes[n].links)
+            if (link.cost < 0)
+                return false;
+        s.dist[n] = kNoRouteCost;
+        s.settled[n] = 0;
+        s.heapAt[n] = -1;
+    }
     s.heap.clear();
-    s.stack.clear();
-    const auto later = std::greater<std::pair<float, int>>();
 
     s.dist[start] = 0.0f;
-    s.heap.push_back({0.0f, start});
+    HeapRaise(s, start);
     float goalCost = kNoRouteCost;
     bool freeLink = false;
-    while (!s.heap.empty()) {
-        std::pop_heap(s.heap.begin(), s.heap.end(), later);
-        const float d = s.heap.back().first;
-        const int u = s.heap.back().second;
-        s.heap.pop_back();
-        if (s.mark[u] & kSettled)
-            continue;
-        // Every node as cheap as the goal is settled, for the check below.
-        if (d > goalCost)
-            break;
-        s.mark[u] |= kSettled;
-        s.settled.push_back(u);
+    // Every node as cheap as the goal is settled, for the check below.
+    while (!s.heap.empty() && s.dist[s.heap[0]] <= goalCost) {
+        const int u = HeapPop(s);
+        const float d = s.dist[u];
+        s.settled[u] = 1;
         if (u == goal)
             goalCost = d;
         for (const RoadLink& link : nodes[u].links) {
@@ -349,8 +402,7 @@ static bool HeapRoute(const std::vector<RoadNode>& nodes, int start, int goal, s
             const float nd = d + (float)link.cost;
             if (nd < s.dist[link.target]) {
                 s.dist[link.target] = nd;
-                s.heap.push_back({nd, link.target});
-                std::push_heap(s.heap.begin(), s.heap.end(), later);
+                HeapRaise(s, link.target);
             }
         }
     }
@@ -360,34 +412,26 @@ static bool HeapRoute(const std::vector<RoadNode>& nodes, int start, int goal, s
     if (freeLink)
         return false;
 
-    // The cheapest ways run from lower costs to higher, so the settled nodes
-    // taken backwards find them all.
-    s.mark[goal] |= kOnCheapest;
-    for (size_t k = s.settled.size(); k-- > 0;) {
-        const int u = s.settled[k];
-        for (const RoadLink& link : nodes[u].links) {
-            if ((s.mark[link.target] & kOnCheapest) && s.dist[u] + (float)link.cost == s.dist[link.target]) {
-                s.mark[u] |= kOnCheapest;
-                break;
-            }
-        }
-    }
-    s.mark[start] |= kReplayed;
+    // The walk over the links that give settled nodes their final cost; a node
+    // is taken the first time one does, and marked by leaving the settled set.
+    s.settled[start] = 0;
+    s.stack.clear();
     s.stack.push_back(start);
     while (!s.stack.empty()) {
         const int u = s.stack.back();
         s.stack.pop_back();
+        const float d = s.dist[u];
         for (const RoadLink& link : nodes[u].links) {
             const int t = link.target;
-            if ((s.mark[t] & (kOnCheapest | kReplayed)) == kOnCheapest && s.dist[u] + (float)link.cost == s.dist[t]) {
-                s.mark[t] |= kReplayed;
+            if (s.settled[t] && d + (float)link.cost == s.dist[t]) {
+                s.settled[t] = 0;
                 s.prev[t] = u;
                 s.stack.push_back(t);
             }
         }
     }
     route.reserve(kRouteReserve);
-    for (int node = goal; s.prev[node] != -1 && route.size() < count; node = s.prev[node])
+    for (int node = goal; node != start && route.size() < count; node = s.prev[node])
         route.push_back(node);
     std::reverse(route.begin(), route.end());
     return true;
@@ -399,9 +443,15 @@ std::vector<int> Level::FindPath(int start, int goal) const
     const int count = (int)nodes.size();
     if (start < 0 || start >= count || goal < 0 || goal >= count)
         return route;
+    // Most networks are nearly free of cycles, and there the label-correcting
+    // search ends long before a heap search would; where it starts correcting
+    // labels over and over, the heap search takes over.
+    if (LabelCorrectingRoute(nodes, start, goal, (long long)count * kCorrectionsPerNode, route))
+        return route;
     if (HeapRoute(nodes, start, goal, route))
         return route;
-    return LabelCorrectingRoute(nodes, start, goal);
+    LabelCorrectingRoute(nodes, start, goal, LLONG_MAX, route);
+    return route;
 }
 
 void Level::RecheckConnections()

@@ -73,6 +73,19 @@ protected:
         return Vec2{((float)(cell % 9) * 960.0f + (float)lot.x + (float)lot.w / 2) / 9.0f,
             ((float)(cell / 9) * 640.0f + (float)lot.y + (float)lot.h / 2) / 9.0f};
     }
+    // Pixels of the labels' green within a design-space box.
+    static int GreenPixels(float x0, float y0, float x1, float y1)
+    {
+        int count = 0;
+        for (float y = y0; y < y1; y += 0.5f) {
+            for (float x = x0; x < x1; x += 0.5f) {
+                Colour c = PixelAt(Vec2{x, y});
+                int r = (int)(c & 255), g = (int)((c >> 8) & 255), b = (int)((c >> 16) & 255);
+                count += std::abs(r - 118) < 12 && std::abs(g - 255) < 12 && std::abs(b - 94) < 12;
+            }
+        }
+        return count;
+    }
     // The map at rest with nothing open, past the intro chain.
     static WorldMap& OnMap()
     {
@@ -240,6 +253,52 @@ TEST_F(WorldMapPlayTest, SignsShadeWhenHeldAndTheLevelsObjectsStayOverTheGreyCel
     Play("wait 1\n");
     ExpectColourNear(PixelAt(OverLot(mapSigns[1].cell, only)), roadColour[0], "lot of a sign's level");
     labels.lots = kept;
+}
+
+TEST_F(WorldMapPlayTest, EfficienciesSitBesideTheirLabelsAndTheWorldEfficiencyNeedsTheWholeGrid)
+{
+    Play("wait 1\n");
+    WorldMap& map = OnMap();
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    struct Case {
+        const char* name;
+        int cell; // built and measured at 57; -1 none
+        float zoom; // whole grid from the top-left corner
+        Box green; // where the green shows; empty: nowhere to look
+        Box clear; // where it does not
+    };
+    // A cell's efficiency starts 24 label units right of its corner: 24 design units at any zoom.
+    const Case cases[] = {
+        {"top row: half a cell down", 3, 9.0f, {340, 33, 390, 48}, {340, 0, 390, 14}},
+        {"elsewhere: at the corner", 40, 9.0f, {449, 283, 500, 298}, {449, 318, 500, 333}},
+        {"World Efficiency with the whole grid", -1, 9.0f, {3, 3, 60, 14}, {0, 0, 0, 0}},
+        {"no World Efficiency at zoom 8", -1, 8.0f, {0, 0, 0, 0}, {3, 3, 60, 14}},
+    };
+    for (const Case& c : cases) {
+        std::vector<int> kept((size_t)map.cellCount);
+        for (int cell = 0; cell < map.cellCount; cell++) {
+            Level& level = *map.levels[cell];
+            kept[(size_t)cell] = level.concreteUsed;
+            level.concreteUsed = cell == c.cell ? 100 : 0;
+            level.efficiency = cell == c.cell ? 57 : -1;
+        }
+        map.camX = map.camY = map.targetX = map.targetY = 0.0f;
+        map.zoom = map.targetZoom = c.zoom;
+        map.showEfficiency = 1;
+        Play("wait 10\n");
+        EXPECT_EQ(map.labelAlpha, 255) << c.name;
+        if (c.green.x1 > c.green.x0) {
+            EXPECT_GT(GreenPixels(c.green.x0, c.green.y0, c.green.x1, c.green.y1), 0) << c.name;
+        }
+        if (c.clear.x1 > c.clear.x0) {
+            EXPECT_EQ(GreenPixels(c.clear.x0, c.clear.y0, c.clear.x1, c.clear.y1), 0) << c.name;
+        }
+        for (int cell = 0; cell < map.cellCount; cell++)
+            map.levels[cell]->concreteUsed = kept[(size_t)cell];
+        map.levels[c.cell < 0 ? 0 : c.cell]->efficiency = -1;
+    }
 }
 
 TEST_F(WorldMapPlayTest, CarCamBandsAndOptionsDimming)

@@ -396,22 +396,26 @@ TEST_F(WorldMapTest, ClicksOpenCellsSignsActWhereverReleased)
         int pressSign; // -1: press over plain ground of cell 30
         bool releaseAway; // release over cell 30 instead of where pressed
         bool sameFrame;
+        uint8_t showBefore;
         int state;
         int current;
         uint8_t showEfficiency;
         int carCam;
+        SoundId sound; // on release; kSoundCount: none
+        int volume;
     };
     const Case cases[] = {
-        {"a cell opens", -1, false, false, ZoomingIn, 30, 1, 0},
-        {"labels sign released elsewhere", 1, true, false, Map, -1, 0, 0},
-        {"labels sign pressed and released in one frame", 1, false, true, Map, -1, 0, 0},
-        {"car-cam sign", 2, false, false, Map, -1, 1, 1},
-        {"options sign", 0, true, false, Options, -1, 1, 0},
+        {"a cell opens", -1, false, false, 1, ZoomingIn, 30, 1, 0, kSoundZoomin, 100},
+        {"labels sign released elsewhere", 1, true, false, 1, Map, -1, 0, 0, kSoundUnshoweff, 50},
+        {"labels sign pressed and released in one frame", 1, false, true, 1, Map, -1, 0, 0, kSoundUnshoweff, 50},
+        {"labels sign shows them again", 1, false, false, 0, Map, -1, 1, 0, kSoundShoweff, 50},
+        {"car-cam sign", 2, false, false, 1, Map, -1, 1, 1, kSoundCount, 0},
+        {"options sign", 0, true, false, 1, Options, -1, 1, 0, kSoundBut, 100},
     };
     const Vec2 overCell30 = {(3 * 960.0f + 30.0f) / 9.0f, (3 * 640.0f + 30.0f) / 9.0f};
     for (const Case& c : cases) {
         m.ReturnToMap();
-        m.showEfficiency = 1;
+        m.showEfficiency = c.showBefore;
         WholeGrid();
         SoundSpy spy;
         Vec2 press = c.pressSign >= 0 ? OverSign(c.pressSign) : overCell30;
@@ -428,8 +432,15 @@ TEST_F(WorldMapTest, ClicksOpenCellsSignsActWhereverReleased)
         EXPECT_EQ(m.showEfficiency, c.showEfficiency) << c.name;
         EXPECT_EQ(m.carCam, c.carCam) << c.name;
         EXPECT_EQ(m.pressedButton, -1) << c.name;
-        EXPECT_EQ(spy.Count(kSoundZoomin), c.current == -1 ? 0 : 1) << c.name;
         EXPECT_EQ(spy.Count(kSoundButdown), c.pressSign >= 0 ? 1 : 0) << c.name;
+        if (c.pressSign >= 0) {
+            EXPECT_TRUE(spy.Played(kSoundButdown, 35)) << c.name;
+        }
+        for (SoundId id : {kSoundZoomin, kSoundBut, kSoundShoweff, kSoundUnshoweff})
+            EXPECT_EQ(spy.Count(id), id == c.sound ? 1 : 0) << c.name << " " << id;
+        if (c.sound != kSoundCount) {
+            EXPECT_TRUE(spy.Played(c.sound, c.volume)) << c.name;
+        }
         if (c.state == Options) {
             // Escape closes the menu and does not quit in the same frame.
             input.keyPressed[SDLK_ESCAPE] = 1;
@@ -446,6 +457,43 @@ TEST_F(WorldMapTest, ClicksOpenCellsSignsActWhereverReleased)
     input.keyPressed[SDLK_ESCAPE] = 1;
     Frame();
     EXPECT_TRUE(quitRequested);
+}
+
+TEST_F(WorldMapTest, AmbientSoundsOfTheRestingMapKeepTheirPhases)
+{
+    struct Case {
+        int frame; // after the frame's count
+        SoundId id; // kSoundCount: none
+        float pitch;
+    };
+    const Case cases[] = {
+        {640, kSoundBreath, 0.5f},
+        {1280, kSoundBreath, 0.5f},
+        {1999, kSoundIndustrial, 1.0f},
+        {3777 + 1999, kSoundIndustrial, 1.0f},
+        {222, kSoundWhuw, 1.0f},
+        {1737 + 222, kSoundWhuw, 1.0f},
+        {641, kSoundCount, 1.0f},
+        {2000, kSoundCount, 1.0f},
+    };
+    WorldMap& m = BuildOnMap();
+    for (const Case& c : cases) {
+        m.frame = c.frame - 1;
+        SoundSpy spy;
+        Frame(-5.0f, -5.0f);
+        int ambient = spy.Count(kSoundBreath) + spy.Count(kSoundIndustrial) + spy.Count(kSoundWhuw);
+        EXPECT_EQ(ambient, c.id == kSoundCount ? 0 : 1) << c.frame;
+        if (c.id != kSoundCount) {
+            EXPECT_TRUE(spy.Played(c.id, 25, c.pitch)) << c.frame;
+        }
+    }
+    // Only the map view has them.
+    m.OpenCell(40);
+    m.state = Playing;
+    m.frame = 639;
+    SoundSpy spy;
+    Frame(-5.0f, -5.0f);
+    EXPECT_EQ(spy.Count(kSoundBreath), 0);
 }
 
 TEST_F(WorldMapTest, CarCamClicksReturnWhileFollowingAndUseTheMapCameraBetweenCars)

@@ -119,7 +119,12 @@ protected:
 
 TEST_F(WorldMapTest, FirstStartOpensTheIntroAtRestAndChainsIntoTheFirstLevel)
 {
+    const uint32_t savedRandom = randomState;
+    randomState = 777;
     WorldMap& m = Build();
+    // Every start plays the same random sequence: building the world draws nothing.
+    EXPECT_EQ(randomState, 2558u);
+    randomState = savedRandom;
     EXPECT_EQ(worldMap, &m);
     EXPECT_EQ(m.size, 9);
     EXPECT_EQ(m.cellCount, 81);
@@ -531,6 +536,64 @@ TEST_F(WorldMapTest, CarCamClicksReturnWhileFollowingAndUseTheMapCameraBetweenCa
         Frame(p.x, p.y, true, true);
         EXPECT_EQ(m.current, 30) << p.x;
         EXPECT_EQ(m.state, ZoomingIn) << p.x;
+    }
+}
+
+TEST_F(WorldMapTest, ClicksBesideTheGridOpenNothing)
+{
+    WorldMap& m = BuildOnMap();
+    struct Case {
+        float camX, camY;
+        Vec2 point;
+    };
+    // One cell across the screen, the view half off the grid.
+    const Case cases[] = {
+        {8.5f, 4.0f, {700.0f, 300.0f}}, // right of the last column
+        {-0.5f, 4.0f, {100.0f, 300.0f}}, // left of column 0, where truncation would give 0
+        {4.0f, 8.5f, {400.0f, 500.0f}}, // below the last row
+        {4.0f, -0.5f, {400.0f, 100.0f}}, // above row 0
+    };
+    for (const Case& c : cases) {
+        m.ReturnToMap();
+        m.camX = m.targetX = c.camX;
+        m.camY = m.targetY = c.camY;
+        m.zoom = m.targetZoom = 1.0f;
+        Frame(c.point.x, c.point.y, true, true);
+        EXPECT_EQ(m.state, Map) << c.camX << " " << c.camY;
+        EXPECT_EQ(m.current, -1) << c.camX << " " << c.camY;
+    }
+}
+
+TEST_F(WorldMapTest, CooldownCountsOnTheMapAndAGoneCarIsLetGo)
+{
+    WorldMap& m = BuildOnMap();
+    struct Cooldown {
+        int state;
+        int before, after;
+    };
+    const Cooldown cooldowns[] = {{Map, 5, 4}, {Map, 1, 0}, {Map, 0, 0}, {Playing, 5, 5}, {ZoomingIn, 5, 5}};
+    for (const Cooldown& c : cooldowns) {
+        m.ReturnToMap();
+        if (c.state != Map)
+            m.OpenCell(50);
+        m.state = c.state;
+        m.followCooldown = c.before;
+        Frame(-5.0f, -5.0f);
+        EXPECT_EQ(m.followCooldown, c.after) << c.state << " " << c.before;
+    }
+
+    // A followed car gone from the pool, or never in it: the view stays, the car-cam waits.
+    const int gone[] = {carPool.freeCarHead, kCarPoolSize, -7};
+    for (int car : gone) {
+        m.ReturnToMap();
+        m.carCam = 2;
+        m.followCell = 41;
+        m.followCar = car;
+        Frame(-5.0f, -5.0f);
+        EXPECT_EQ(m.followCar, -1) << car;
+        EXPECT_EQ(m.carCam, 2) << car;
+        EXPECT_EQ(m.followCell, 41) << car;
+        EXPECT_EQ(m.state, Map) << car;
     }
 }
 

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "base/Paths.h"
+#include "base/Utils.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/screens/MapSigns.h"
 #include "game/screens/OptionsMenu.h"
 #include "game/screens/WorldMap.h"
-#include "base/Paths.h"
-#include "base/Utils.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ protected:
     static Colour PixelAt(Vec2 p)
     {
         uint8_t pixel[4] = {};
-        glReadPixels((int)(p.x * 1.5f), kScriptDefaultHeight - 1 - (int)(p.y * 1.5f), 1, 1, GL_RGBA,
-            GL_UNSIGNED_BYTE, pixel);
+        glReadPixels(
+            (int)(p.x * 1.5f), kScriptDefaultHeight - 1 - (int)(p.y * 1.5f), 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
         return MakeColour(pixel[0], pixel[1], pixel[2], 255);
     }
     // The design point over the centre of a sign's lot with the whole grid in view.
@@ -238,6 +238,20 @@ TEST_F(WorldMapPlayTest, SignsShadeWhenHeldAndTheLevelsObjectsStayOverTheGreyCel
         ExpectColourNear(held, want, "held sign");
     }
     map.pressedButton = -1;
+
+    // Unbuilt cells: the checker's grey, and the shield at the centre in the other grey.
+    struct Cell {
+        int cell;
+        int ground, shield;
+    };
+    const Cell cells[] = {{0, 46, 66}, {1, 66, 46}, {9, 66, 46}, {80, 46, 66}};
+    for (const Cell& c : cells) {
+        ASSERT_EQ(map.levels[c.cell]->concreteUsed, 0);
+        Vec2 corner = {((float)(c.cell % 9) * 960.0f + 40.0f) / 9.0f, ((float)(c.cell / 9) * 640.0f + 600.0f) / 9.0f};
+        Vec2 centre = {((float)(c.cell % 9) * 960.0f + 480.0f) / 9.0f, ((float)(c.cell / 9) * 640.0f + 320.0f) / 9.0f};
+        EXPECT_EQ((int)(PixelAt(corner) & 255), c.ground) << c.cell;
+        EXPECT_EQ((int)(PixelAt(centre) & 255), c.shield) << c.cell;
+    }
 
     // A sign's level without the sign's lot still has its objects drawn over the grey.
     Level& labels = *map.levels[mapSigns[1].cell];

@@ -13,6 +13,8 @@
 #include "OpenLevelState.h"
 #include "SoundSpy.h"
 #include "TempDir.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 #include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
@@ -20,11 +22,9 @@
 #include "game/screens/LevelLabels.h"
 #include "game/screens/MapSigns.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "platform/FileSystem.h"
 #include "shell/App.h"
-#include "input/Input.h"
-#include "base/Paths.h"
-#include "base/Utils.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 
 #include <cstring>
 
+#include "base/Paths.h"
+#include "base/Utils.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/SimState.h"
 #include "game/screens/OptionsMenu.h"
-#include "platform/FileSystem.h"
 #include "input/Input.h"
-#include "base/Paths.h"
-#include "base/Utils.h"
+#include "platform/FileSystem.h"
 #include "sound/SoundEffects.h"
 
 const uint32_t kWorldSeed = 2558; // every construction starts the game's random sequence here

@@ -4,10 +4,10 @@
 // World Efficiency, the car-cam and the options menu.
 #include <cstdint>
 
+#include "base/Types.h"
 #include "game/AreaDef.h"
 #include "game/Traffic.h"
 #include "ui/Screen.h"
-#include "base/Types.h"
 
 class Level;
 class OptionsMenu;

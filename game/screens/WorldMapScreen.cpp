@@ -3,6 +3,7 @@
 // thumbnails, grey unbuilt cells, labels and the World Efficiency.
 #include <cmath>
 
+#include "base/Window.h"
 #include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
@@ -12,12 +13,11 @@
 #include "game/screens/OptionsMenu.h"
 #include "game/screens/WorldEditor.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "render/Batch.h"
 #include "render/Font.h"
-#include "base/Window.h"
-#include "input/Input.h"
-#include "ui/ScreenManager.h"
 #include "sound/SoundEffects.h"
+#include "ui/ScreenManager.h"
 
 // World units of one cell of the map: a level's design space.
 const float kCellW = (float)kDesignWidth;

@@ -37,18 +37,19 @@ const float kHeadOnCos = 0.8829476f;
 // wider than the touching reach (44.8) by far more than the rounding of the
 // cell arithmetic, so cars two cells apart always fail the distance test and
 // only the 3 x 3 cells around a car need to be visited.
-const float kCellSize = 48.0f;
+const float kCellSize = 24.0f;
+const int kReach = 2;  // cells visited on each side: 48 units
 const float kCellScale = 1.0f / kCellSize;
-// The bucketed region, design units: the level and half a level around it.
+// The bucketed region, design units: the level and a quarter of its width around it.
 // Cars outside it, or with a position that is not finite, are checked against
 // every other car, as the distance test may not rule them out.
-const float kGridLeft = -480.0f;
-const float kGridTop = -480.0f;
-const int kInnerColumns = 40;  // to x = 1440
-const int kInnerRows = 34;  // to y = 1152
+const float kGridLeft = -240.0f;
+const float kGridTop = -240.0f;
+const int kInnerColumns = 60;  // to x = 1200
+const int kInnerRows = 47;  // to y = 888
 // An empty ring of cells around the region keeps the 3 x 3 visit in bounds.
-const int kBucketColumns = kInnerColumns + 2;
-const int kBucketRows = kInnerRows + 2;
+const int kBucketColumns = kInnerColumns + 2 * kReach;
+const int kBucketRows = kInnerRows + 2 * kReach;
 const int kBucketCells = kBucketColumns * kBucketRows;
 // Below this many cars the plain scan of every pair beats filling the grid.
 const int kGridMinCars = 48;
@@ -70,35 +71,32 @@ struct PairScan {
     float itemX[kCarPoolSize];
     float itemY[kCarPoolSize];
     int itemLayer[kCarPoolSize];
+    int routeNext[kCarPoolSize];     // the next two nodes of each car's route
+    int routeAfter[kCarPoolSize];
+    uint8_t routeLast[kCarPoolSize]; // on the last link of its route
+    int near[kCarPoolSize];          // one car's candidates that pass the distance test
     int wide[kCarPoolSize];  // the cars checked against every car
     int duplicates[kCarPoolSize];  // one car's duplicates, released in list order
 };
 PairScan pairScan;
 
-// Node path[i] of a car's route, -1 past its end.
+// Node path[i] of a car's route, -1 outside it.
 int RouteNode(const Car& car, int i)
 {
-    return i < (int)car.path.size() ? car.path[i] : -1;
+    return i >= 0 && i < (int)car.path.size() ? car.path[i] : -1;
 }
 
-// Cars on different layers matter to each other only where their routes are
-// about to meet.
-bool RoutesMeetSoon(const Car& a, const Car& b)
+
+// Whether StopCar would leave the car exactly as it is.
+bool Stopped(const Car& car)
 {
-    int aNext = RouteNode(a, a.pathIndex);
-    int aAfter = RouteNode(a, a.pathIndex + 1);
-    int bNext = RouteNode(b, b.pathIndex);
-    int bAfter = RouteNode(b, b.pathIndex + 1);
-    bool aLast = a.pathIndex == (int)a.path.size() - 1;
-    bool bLast = b.pathIndex == (int)b.path.size() - 1;
-    return aNext == bNext || aAfter == bNext || aNext == bAfter || aAfter == bAfter || aLast || bLast;
+    return car.blocked == 1 && car.speed == 0.0f && !std::signbit(car.speed) && car.stopDist == 0.0f &&
+           !std::signbit(car.stopDist);
 }
 
 // Pair rule for a newer car a and an older car b that may touch.
 void ResolveTouch(Car& a, Car& b, float dx, float dy, float d2)
 {
-    if (!CarBoxesOverlap(a.pos, a.heading, b.pos, b.heading))
-        return;
     float len = std::sqrt(d2);
     float ux = dx / len;
     float uy = dy / len;
@@ -108,9 +106,17 @@ void ResolveTouch(Car& a, Car& b, float dx, float dy, float d2)
     if (fa < 0.0f && fb < 0.0f)
         return;
     bool headOn = fa > kHeadOnCos && fb > kHeadOnCos;
-    if (fa > fb || headOn)
+    bool stopA = fa > fb || headOn;
+    bool stopB = fb >= fa || headOn;
+    // The box test is the dear part of a crowded scan: skip it where stopping
+    // would change nothing.
+    if ((!stopA || Stopped(a)) && (!stopB || Stopped(b)))
+        return;
+    if (!CarBoxesOverlap(a.pos, a.heading, b.pos, b.heading))
+        return;
+    if (stopA)
         StopCar(a);
-    if (fb >= fa || headOn)
+    if (stopB)
         StopCar(b);
 }
 
@@ -198,6 +204,18 @@ void LookAhead(Level& level, int c)
     }
 }
 
+// Cars on different layers matter to each other only where their routes are
+// about to meet.
+bool RoutesMeetSoon(const PairScan& scan, int a, int b)
+{
+    int aNext = scan.routeNext[a];
+    int aAfter = scan.routeAfter[a];
+    int bNext = scan.routeNext[b];
+    int bAfter = scan.routeAfter[b];
+    return aNext == bNext || aAfter == bNext || aNext == bAfter || aAfter == bAfter || scan.routeLast[a] ||
+           scan.routeLast[b];
+}
+
 // Fills the cell lists in list order; cars outside the bucketed region and
 // every car of a small level go on the wide list, whose length it returns.
 int BucketCars(PairScan& scan, int count)
@@ -215,18 +233,20 @@ int BucketCars(PairScan& scan, int count)
             scan.wide[wideCount++] = i;
             continue;
         }
-        const int cell = (1 + (int)fy) * kBucketColumns + 1 + (int)fx;
+        const int cell = (kReach + (int)fy) * kBucketColumns + kReach + (int)fx;
         scan.cellOf[i] = cell;
-        scan.cellStart[cell + 1] += 1;
+        scan.cellStart[cell] += 1;
     }
-    for (int n = 0; n < kBucketCells; ++n)
-        scan.cellStart[n + 1] += scan.cellStart[n];
-    std::copy(scan.cellStart, scan.cellStart + kBucketCells, scan.cellHead);
-    for (int i = 0; i < count; ++i) {
+    // Each cell's end, then filled from there backwards, which leaves
+    // cellStart[n] at the start of cell n and the lists in list order.
+    for (int n = 1; n < kBucketCells; ++n)
+        scan.cellStart[n] += scan.cellStart[n - 1];
+    scan.cellStart[kBucketCells] = scan.cellStart[kBucketCells - 1];
+    for (int i = count - 1; i >= 0; --i) {
         const int cell = scan.cellOf[i];
         if (cell < 0)
             continue;
-        const int k = scan.cellHead[cell]++;
+        const int k = --scan.cellStart[cell];
         scan.itemCar[k] = i;
         scan.itemX[k] = scan.x[i];
         scan.itemY[k] = scan.y[i];
@@ -262,7 +282,7 @@ struct PairRow {
         }
         Car& a = carPool.cars[scan.ids[i]];
         Car& b = carPool.cars[scan.ids[j]];
-        if (sameLayer || RoutesMeetSoon(a, b))
+        if (sameLayer || RoutesMeetSoon(scan, i, j))
             ResolveTouch(a, b, dx, dy, d2);
     }
 };
@@ -285,6 +305,9 @@ void InteractionPass(Level& level)
         scan.y[count] = car.pos.y;
         scan.layer[count] = car.layer;
         scan.removed[count] = 0;
+        scan.routeNext[count] = RouteNode(car, car.pathIndex);
+        scan.routeAfter[count] = RouteNode(car, car.pathIndex + 1);
+        scan.routeLast[count] = car.pathIndex == (int)car.path.size() - 1;
         ++count;
     }
     const int wideCount = BucketCars(scan, count);
@@ -295,7 +318,7 @@ void InteractionPass(Level& level)
     int wideHead = 0;
     for (int i = 0; i < count; ++i) {
         const int cell = scan.cellOf[i];
-        // The cell lists ascend, so car i is the first entry left in its own.
+        // The lists ascend, so car i is the first entry left in its own.
         if (cell >= 0)
             scan.cellHead[cell] += 1;
         else
@@ -307,11 +330,22 @@ void InteractionPass(Level& level)
             for (int j = i + 1; j < count; ++j)
                 row.Visit(j, scan.x[j], scan.y[j], scan.layer[j]);
         } else {
-            for (int dr = -kBucketColumns; dr <= kBucketColumns; dr += kBucketColumns) {
-                for (int n = cell + dr - 1; n <= cell + dr + 1; ++n) {
-                    for (int k = scan.cellHead[n]; k < scan.cellStart[n + 1]; ++k)
-                        row.Visit(scan.itemCar[k], scan.itemX[k], scan.itemY[k], scan.itemLayer[k]);
+            // The distance test first, without branches, over the cells around.
+            int nearCount = 0;
+            for (int dr = -kReach * kBucketColumns; dr <= kReach * kBucketColumns; dr += kBucketColumns) {
+                for (int n = cell + dr - kReach; n <= cell + dr + kReach; ++n) {
+                    const int end = scan.cellStart[n + 1];
+                    for (int k = scan.cellHead[n]; k < end; ++k) {
+                        float dx = scan.itemX[k] - row.ax;
+                        float dy = scan.itemY[k] - row.ay;
+                        scan.near[nearCount] = k;
+                        nearCount += !(dx * dx + dy * dy >= kTouchDist2);
+                    }
                 }
+            }
+            for (int h = 0; h < nearCount; ++h) {
+                const int k = scan.near[h];
+                row.Visit(scan.itemCar[k], scan.itemX[k], scan.itemY[k], scan.itemLayer[k]);
             }
             for (int k = wideHead; k < wideCount; ++k) {
                 const int j = scan.wide[k];

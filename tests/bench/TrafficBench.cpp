@@ -1,9 +1,12 @@
 // The traffic's share of the frame budget (17 ms).
 //
-// OpenLevel/N: one Level::Update of the open level carrying N cars, spread
-// evenly over three long serpentine roads on the three layers, so every car is
-// in the one pair scan and all of them keep moving. Reported per tick and per
-// car.
+// OpenLevel/N: one fast-forward frame (30 updates) of the open level carrying
+// N cars, spread evenly over three long serpentine roads on the three layers,
+// so every car is in the one pair scan. Up to 500 cars all keep moving; 2,048
+// (the whole pool) stand bumper to bumper. Reported per frame and per car tick.
+//
+// PairScan/N/old: the touching-car scan alone on the same cars, the scan of
+// every pair it replaced (old = 1) beside the bucketed one (old = 0).
 //
 // Thumbnails/scale: one frame of the map's live thumbnails: Level::Update of
 // all 81 levels, each built with four edge roads joined to each other and
@@ -16,10 +19,12 @@
 #include <vector>
 
 #include "RoadBuilder.h"
+#include "reference/ReferenceCarInteraction.h"
 #include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/SimState.h"
+#include "game/Traffic.h"
 #include "game/screens/WorldMap.h"
 #include "base/Utils.h"
 
@@ -35,6 +40,7 @@ const int kLinksPerRow = 46;  // nodes 20 units apart
 // and the last stretch of each road is kept free for that.
 const int kRefillTicks = 400;
 const float kFreeTail = 2.0f * kRefillTicks + 100.0f;
+const int kFrameTicks = 30;  // updates of one fast-forward frame
 
 struct OpenLevel {
     std::unique_ptr<WorldMap> map;
@@ -94,8 +100,10 @@ void PlaceCars(OpenLevel& open, int count)
             Car* car = level.SpawnCar(layer, layer + 3, false);
             if (car == nullptr)
                 break;
-            int at = 1 + (int)((long long)usable * i / perLayer[layer]);
-            PlaceOnRoute(level, *car, at, 10.0f);
+            // More cars than nodes share links, never a spot.
+            const float along = (float)usable * (float)i / (float)perLayer[layer];
+            const int at = 1 + (int)along;
+            PlaceOnRoute(level, *car, at, 1.0f + 18.0f * (1.0f - (along - (float)(at - 1))));
             car->layer = layer;
             car->speed = 1.5f;
         }
@@ -113,21 +121,46 @@ void BM_OpenLevel(benchmark::State& state)
     int tick = 1;
     long long carTicks = 0;
     for (auto _ : state) {
-        open.level->Update(tick, 1.0f);
-        carTicks += CarCount(*open.level);
-        if (++tick % kRefillTicks == 0) {
-            state.PauseTiming();
-            PlaceCars(open, cars);
-            state.ResumeTiming();
+        for (int t = 0; t < kFrameTicks; ++t) {
+            open.level->Update(tick, 1.0f);
+            carTicks += CarCount(*open.level);
+            if (++tick % kRefillTicks == 0) {
+                state.PauseTiming();
+                PlaceCars(open, cars);
+                state.ResumeTiming();
+            }
         }
     }
-    state.counters["cars"] = benchmark::Counter((double)carTicks, benchmark::Counter::kAvgIterations);
+    state.counters["cars"] =
+        benchmark::Counter((double)carTicks / kFrameTicks, benchmark::Counter::kAvgIterations);
     state.counters["per_car"] =
         benchmark::Counter((double)carTicks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     open.level->ClearCars();
     worldMap = nullptr;
 }
-BENCHMARK(BM_OpenLevel)->Arg(50)->Arg(200)->Arg(500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenLevel)->Arg(50)->Arg(200)->Arg(500)->Arg(kCarPoolSize)->Unit(benchmark::kMicrosecond);
+
+void BM_PairScan(benchmark::State& state)
+{
+    OpenLevel open;
+    BuildSerpentines(open);
+    simState = Editing;
+    PlaceCars(open, (int)state.range(0));
+    const bool old = state.range(1) != 0;
+    for (auto _ : state) {
+        if (old)
+            reference::InteractionPass(*open.level);
+        else
+            InteractionPass(*open.level);
+    }
+    state.counters["cars"] = (double)CarCount(*open.level);
+    open.level->ClearCars();
+    worldMap = nullptr;
+}
+BENCHMARK(BM_PairScan)
+    ->ArgNames({"cars", "old"})
+    ->ArgsProduct({{50, 200, 500, kCarPoolSize}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 // Cells of four edge roads: 0 left, 1 right, 2 top, 3 bottom, each continuing
 // into the neighbour's opposite road.

@@ -219,10 +219,10 @@ TEST_F(WorldEditorTest, PointerOffTheGridHoversNothingAndEditsNothing)
     } cases[] = {
         {"left margin of the whole grid", -1, -30.0f, 300.0f},
         {"right margin of the whole grid", -1, 990.0f, 300.0f},
-        {"above the whole grid", -1, 300.0f, -5.0f},
+        {"above the whole grid", -1, 300.0f, -20.0f},
         {"past the last column", 8, 965.0f, 300.0f},
         {"past the last row", 76, 300.0f, 650.0f},
-        {"before the first column", 9, -40.0f, 300.0f},
+        {"a square left of the first column", 9, -61.0f, 300.0f},
     };
     for (const Case& c : cases) {
         editor->OnEnter();
@@ -233,8 +233,8 @@ TEST_F(WorldEditorTest, PointerOffTheGridHoversNothingAndEditsNothing)
         input.pointerY[0] = c.y;
         input.pointerPressed[0] = 1;
         input.pointerDown[0] = 1;
-        input.keyPressed['z'] = 1;
-        input.keyPressed['w'] = 1;
+        input.keyPressed[SDLK_z] = 1;
+        input.keyPressed[SDLK_w] = 1;
         editor->Update();
         input = InputState{};
         EXPECT_EQ(editor->hoverCell, -1) << c.name;
@@ -245,6 +245,35 @@ TEST_F(WorldEditorTest, PointerOffTheGridHoversNothingAndEditsNothing)
     for (int c = 0; c < kSide * kSide; c++)
         for (const AreaEntry& e : Cell(c).entries)
             ASSERT_EQ(e.kind, 0) << "cell " << c;
+}
+
+// Column, row and sub-cell are truncated, so the margin's first fraction of a square
+// still belongs to the grid, and a shown cell's margin to the cell beside it.
+TEST_F(WorldEditorTest, HoverTruncatesThePointerPosition)
+{
+    struct Case {
+        const char* name;
+        int shownCell;
+        float x, y;
+        int cell, subX, subY;
+    } cases[] = {
+        {"whole grid", -1, 300.0f, 300.0f, 38, 13, 2},
+        {"a sliver above the whole grid", -1, 300.0f, -5.0f, 2, 13, 0},
+        {"a sliver left of a shown cell", 9, -40.0f, 300.0f, 9, 0, 4},
+        {"the margin beside a shown cell", kCentre, -30.0f, 320.0f, 39, 15, 5},
+        {"the last sub-cell", kCentre, 959.9f, 639.9f, kCentre, 15, 9},
+    };
+    for (const Case& c : cases) {
+        editor->OnEnter();
+        if (c.shownCell >= 0)
+            ShowCell(c.shownCell);
+        input.pointerX[0] = c.x;
+        input.pointerY[0] = c.y;
+        editor->Update();
+        EXPECT_EQ(editor->hoverCell, c.cell) << c.name;
+        EXPECT_EQ(editor->subX, c.subX) << c.name;
+        EXPECT_EQ(editor->subY, c.subY) << c.name;
+    }
 }
 
 TEST_F(WorldEditorTest, HitTestFindsTheFirstPresentEntryUnderTheSubCell)
@@ -383,44 +412,51 @@ TEST_F(WorldEditorTest, NewObjectTakesTheFirstFreeObjectSlot)
 
 TEST_F(WorldEditorTest, DraggingMovesResizesAndKeepsEdgeRoadsOnTheirEdge)
 {
+    // An entry without the building bit keeps to its edge in any slot; one off the edges stays put.
+    const AreaEntry edgeRoad = AreaBuilder().Road(0, 5, 0, 0).def.entries[0];
     struct Case {
         const char* name;
+        int slot;
         AreaEntry entry;
         int fromX, fromY, toX, toY;
         bool shift;
         int x, y, w, h;
     } cases[] = {
-        {"top edge road right", AreaBuilder().Road(0, 5, 0, 0).def.entries[0], 5, 0, 15, 3, false, 13, 0, 2, 1},
-        {"top edge road left", AreaBuilder().Road(0, 5, 0, 0).def.entries[0], 6, 0, 0, 0, false, 1, 0, 2, 1},
-        {"bottom edge road", AreaBuilder().Road(0, 5, 9, 0).def.entries[0], 5, 9, 9, 9, false, 9, 9, 2, 1},
-        {"left edge road down", AreaBuilder().Road(0, 0, 4, 0).def.entries[0], 0, 4, 0, 9, false, 0, 7, 1, 2},
-        {"right edge road up", AreaBuilder().Road(0, 15, 4, 0).def.entries[0], 15, 5, 14, 0, false, 15, 1, 1, 2},
-        {"corner road", AreaBuilder().Road(0, 0, 0, 0).def.entries[0], 0, 0, 6, 5, false, 0, 0, 1, 1},
-        {"building moved off the cell", AreaBuilder().InteriorRoad(0, 13, 7, 2, 2, 0, 1).def.entries[0], 13, 7, 15, 9,
-            false, 15, 9, 2, 2},
-        {"object moved partly off the cell", AreaBuilder().Object(9, 2, 2, 3, 1, 4).def.entries[9], 4, 2, 0, 0, false,
-            -2, 0, 3, 1},
-        {"object grown to the limits", AreaBuilder().Object(9, 0, 0, 14, 8, 4).def.entries[9], 3, 3, 15, 9, true, 0, 0,
-            16, 10},
-        {"object shrunk to one square", AreaBuilder().Object(9, 0, 0, 4, 4, 4).def.entries[9], 3, 3, 0, 0, true, 0, 0,
-            1, 1},
+        {"top edge road right", 0, edgeRoad, 5, 0, 15, 3, false, 13, 0, 2, 1},
+        {"top edge road left", 0, edgeRoad, 6, 0, 0, 0, false, 1, 0, 2, 1},
+        {"top edge road, Shift held", 0, edgeRoad, 5, 0, 9, 3, true, 9, 0, 2, 1},
+        {"bottom edge road", 0, AreaBuilder().Road(0, 5, 9, 0).def.entries[0], 5, 9, 9, 9, false, 9, 9, 2, 1},
+        {"left edge road down", 0, AreaBuilder().Road(0, 0, 4, 0).def.entries[0], 0, 4, 0, 9, false, 0, 7, 1, 2},
+        {"right edge road up", 0, AreaBuilder().Road(0, 15, 4, 0).def.entries[0], 15, 5, 14, 0, false, 15, 1, 1, 2},
+        {"corner road", 0, AreaBuilder().Road(0, 0, 0, 0).def.entries[0], 0, 0, 6, 5, false, 0, 0, 1, 1},
+        {"building moved off the cell", 0, AreaBuilder().InteriorRoad(0, 13, 7, 2, 2, 0, 1).def.entries[0], 13, 7, 15,
+            9, false, 15, 9, 2, 2},
+        {"object moved partly off the cell", 9, AreaBuilder().Object(9, 2, 2, 3, 1, 4).def.entries[9], 4, 2, 0, 0,
+            false, -2, 0, 3, 1},
+        {"object grown to the limits", 9, AreaBuilder().Object(9, 0, 0, 14, 8, 4).def.entries[9], 3, 3, 15, 9, true, 0,
+            0, 16, 10},
+        {"object shrunk to one square", 9, AreaBuilder().Object(9, 0, 0, 4, 4, 4).def.entries[9], 3, 3, 0, 0, true, 0,
+            0, 1, 1},
+        {"plain entry of an object slot on the top edge", 9,
+            AreaBuilder().Object(9, 5, 0, 2, 1, 3, kKindPresent).def.entries[9], 5, 0, 15, 3, false, 13, 0, 2, 1},
+        {"object lot without the building bit", 9,
+            AreaBuilder().Object(9, 4, 4, 1, 1, 3, kKindObjectLot).def.entries[9], 4, 4, 8, 6, true, 4, 4, 1, 1},
     };
     for (const Case& c : cases) {
         Reset();
-        const int slot = c.entry.kind & kKindObjectLot ? 9 : 0;
-        Entry(kCentre, slot) = c.entry;
-        const bool twinned = slot == 0 && !(c.entry.kind & kKindInterior);
+        Entry(kCentre, c.slot) = c.entry;
+        const bool twinned = c.entry.partner != kNoPartner;
         const int twinCell = c.entry.y == 0 ? 31 : c.entry.y == 9 ? 49 : c.entry.x == 0 ? 39 : 41;
         if (twinned)
             Entry(c.entry.x == 0 && c.entry.y == 0 ? 30 : twinCell, 0) = c.entry;
         ShowCell(kCentre);
         input.shiftHeld = c.shift;
         Frame(c.fromX, c.fromY, true);
-        ASSERT_EQ(editor->selectedEntry, slot) << c.name;
+        ASSERT_EQ(editor->selectedEntry, c.slot) << c.name;
         // Two steps, so the second starts from the anchor the first left.
         Frame((c.fromX + c.toX) / 2, (c.fromY + c.toY) / 2, false, true);
         Frame(c.toX, c.toY, false, true);
-        const AreaEntry& e = Entry(kCentre, slot);
+        const AreaEntry& e = Entry(kCentre, c.slot);
         EXPECT_EQ(e.x, c.x) << c.name;
         EXPECT_EQ(e.y, c.y) << c.name;
         EXPECT_EQ(e.w, c.w) << c.name;
@@ -492,7 +528,7 @@ TEST_F(WorldEditorTest, SharesStepByFiveWithinTheirLimits)
     }
 
     // Lowering wins over raising in the same frame; a road has no share toward itself.
-    input.keyPressed['='] = 1;
+    input.keyPressed[SDLK_EQUALS] = 1;
     Key('-', 0, 4);
     EXPECT_EQ(Entry(kCentre, 0).share[1], 0);
     Key('=', 5, 0);
@@ -723,6 +759,38 @@ TEST_F(WorldEditorDrawTest, WholeGridAndOneCellLeaveTheRendererAsTheyFoundIt)
         EXPECT_EQ(p.r, c.expected.r) << c.name;
         EXPECT_EQ(p.g, c.expected.g) << c.name;
         EXPECT_EQ(p.b, c.expected.b) << c.name;
+    }
+}
+
+// The selected road's share lines run to every other road slot, an emptied one included.
+TEST_F(WorldEditorDrawTest, ShareLinesRunToEveryOtherRoadSlot)
+{
+    AreaEntry& emptied = map.areas[kCentre].entries[3];
+    emptied = AreaBuilder().InteriorRoad(3, 10, 6, 2, 2, 0, 1).def.entries[3];
+    emptied.kind = 0;
+    editor.viewSize = 1.0f;
+    editor.scrollX = editor.scrollY = 4.0f;
+    const Colour line = roadColour[3];
+    // Halfway from road 0's middle (6, 0.5) to the slot's middle (11, 7), in pixels.
+    const int x = 510, y = 240;
+    struct Case {
+        int share;
+        int r, g, b;
+    } cases[] = {
+        {0, 255, 255, 240},
+        {100, (int)((line & 0xff) * 144 + 255 * 111) / 255, (int)(((line >> 8) & 0xff) * 144 + 255 * 111) / 255,
+            (int)(((line >> 16) & 0xff) * 144 + 240 * 111) / 255},
+    };
+    for (const Case& c : cases) {
+        map.areas[kCentre].entries[0].share[3] = (int8_t)c.share;
+        ClearScreen(MakeColour(0, 0, 0));
+        ResetBatchState();
+        editor.Draw();
+        FlushBatch();
+        const Rgba p = ReadPixel(x, y);
+        EXPECT_NEAR(p.r, c.r, 2) << c.share;
+        EXPECT_NEAR(p.g, c.g, 2) << c.share;
+        EXPECT_NEAR(p.b, c.b, 2) << c.share;
     }
 }
 

@@ -147,7 +147,6 @@ void WorldEditor::OnEnter()
     }
     hoverCell = (size / 2) * (size + 1);
     selectedEntry = -1;
-    hoverEntry = -1;
     scrollX = 0.0f;
     scrollY = 0.0f;
     viewSize = (float)size;
@@ -178,19 +177,23 @@ void WorldEditor::Update()
     scrollX = std::clamp(scrollX, 0.0f, maxScroll);
     scrollY = std::clamp(scrollY, 0.0f, maxScroll);
 
-    // A pointer in the letterbox margins can lie beyond the grid: nothing is hovered there.
+    // A pointer in the letterbox margins can lie beyond the grid: nothing is hovered
+    // there. Truncation keeps a sliver left of or above the grid on column or row 0.
     const float fx = viewSize * input.pointerX[0] / (float)virtualWidth + scrollX;
     const float fy = viewSize * input.pointerY[0] / (float)virtualHeight + scrollY;
     const int previousCell = hoverCell;
     int column = -1, row = -1;
-    if (fx >= 0.0f && fy >= 0.0f && fx < (float)size && fy < (float)size) {
-        column = std::min((int)fx, size - 1);
-        row = std::min((int)fy, size - 1);
-        subX = std::clamp((int)((fx - (float)column) * kGridColumns), 0, kLastColumn);
-        subY = std::clamp((int)((fy - (float)row) * kGridRows), 0, kLastRow);
-        hoverCell = size * row + column;
-    } else {
-        hoverCell = -1;
+    hoverCell = -1;
+    if (fx > -1.0f && fy > -1.0f && fx < (float)size && fy < (float)size) {
+        column = (int)fx;
+        row = (int)fy;
+        const int x = (int)((fx - (float)column) * kGridColumns);
+        const int y = (int)((fy - (float)row) * kGridRows);
+        if (x >= 0 && x <= kLastColumn && y >= 0 && y <= kLastRow) {
+            subX = x;
+            subY = y;
+            hoverCell = size * row + column;
+        }
     }
     if (hoverCell != previousCell)
         selectedEntry = -1;
@@ -306,9 +309,9 @@ AreaEntry* WorldEditor::Twin(int cell, const AreaEntry& e, int* twinCell)
 void WorldEditor::Drag(int dx, int dy)
 {
     AreaEntry& e = *Selected();
-    const bool roadSlot = IsRoadSlot(selectedEntry);
-    // Buildings and objects go where they are dragged, even partly off the cell.
-    if ((e.kind & kKindInterior) || !roadSlot) {
+    // Buildings and objects go where they are dragged, even partly off the cell; an
+    // entry without a building keeps to its edge like a road, whatever its slot.
+    if (e.kind & kKindInterior) {
         if (input.shiftHeld) {
             e.w = (int8_t)std::clamp(e.w + dx, 1, kGridColumns);
             e.h = (int8_t)std::clamp(e.h + dy, 1, kGridRows);
@@ -642,7 +645,7 @@ void WorldEditor::DrawCell(int row, int column)
         const Vec2 from = {selected->x + selected->w * 0.5f, selected->y + selected->h * 0.5f};
         for (int j = 0; j < kRoadSlotCount; j++) {
             const AreaEntry& other = def.entries[j];
-            if (j == selectedEntry || other.kind == 0)
+            if (j == selectedEntry)
                 continue;
             const Vec2 to = {other.x + other.w * 0.5f, other.y + other.h * 0.5f};
             const Colour colour = (roadColour[j] & 0x00ffffffu) | (kShareLineAlpha << 24);

@@ -73,18 +73,24 @@ protected:
         return Vec2{((float)(cell % 9) * 960.0f + (float)lot.x + (float)lot.w / 2) / 9.0f,
             ((float)(cell / 9) * 640.0f + (float)lot.y + (float)lot.h / 2) / 9.0f};
     }
-    // Pixels of the labels' green within a design-space box.
-    static int GreenPixels(float x0, float y0, float x1, float y1)
+    // Pixels near a colour within a design-space box.
+    static int PixelsOf(Colour want, float x0, float y0, float x1, float y1)
     {
         int count = 0;
         for (float y = y0; y < y1; y += 0.5f) {
             for (float x = x0; x < x1; x += 0.5f) {
                 Colour c = PixelAt(Vec2{x, y});
-                int r = (int)(c & 255), g = (int)((c >> 8) & 255), b = (int)((c >> 16) & 255);
-                count += std::abs(r - 118) < 12 && std::abs(g - 255) < 12 && std::abs(b - 94) < 12;
+                bool near = true;
+                for (int shift = 0; shift < 24; shift += 8)
+                    near = near && std::abs((int)((c >> shift) & 255) - (int)((want >> shift) & 255)) < 12;
+                count += near;
             }
         }
         return count;
+    }
+    static int GreenPixels(float x0, float y0, float x1, float y1)
+    {
+        return PixelsOf(MakeColour(118, 255, 94, 255), x0, y0, x1, y1);
     }
     // The map at rest with nothing open, past the intro chain.
     static WorldMap& OnMap()
@@ -105,6 +111,9 @@ protected:
         AppStart();
     }
 };
+
+// The map view's pictures, in a game of their own, so the first start above stays a first start.
+class WorldMapViewTest : public WorldMapPlayTest { };
 
 // What a level holds of the player's work, to compare across restarts.
 struct Progress {
@@ -213,7 +222,7 @@ static void ExpectColourNear(Colour got, Colour want, const char* what)
             << what << std::hex << " got " << got << " want " << want;
 }
 
-TEST_F(WorldMapPlayTest, SignsShadeWhenHeldAndTheLevelsObjectsStayOverTheGreyCells)
+TEST_F(WorldMapViewTest, SignsShadeWhenHeldAndTheLevelsObjectsStayOverTheGreyCells)
 {
     Play("wait 1\n");
     WorldMap& map = OnMap();
@@ -269,7 +278,7 @@ TEST_F(WorldMapPlayTest, SignsShadeWhenHeldAndTheLevelsObjectsStayOverTheGreyCel
     labels.lots = kept;
 }
 
-TEST_F(WorldMapPlayTest, EfficienciesSitBesideTheirLabelsAndTheWorldEfficiencyNeedsTheWholeGrid)
+TEST_F(WorldMapViewTest, EfficienciesSitBesideTheirLabelsAndTheWorldEfficiencyNeedsTheWholeGrid)
 {
     Play("wait 1\n");
     WorldMap& map = OnMap();
@@ -313,9 +322,25 @@ TEST_F(WorldMapPlayTest, EfficienciesSitBesideTheirLabelsAndTheWorldEfficiencyNe
             map.levels[cell]->concreteUsed = kept[(size_t)cell];
         map.levels[c.cell < 0 ? 0 : c.cell]->efficiency = -1;
     }
+
+    // The level's number takes a colon once measured, a space before.
+    Level& first = *map.levels[40];
+    const int keptConcrete = first.concreteUsed;
+    first.concreteUsed = 100;
+    map.zoom = map.targetZoom = 9.0f;
+    int grey[2] = {};
+    for (int measured = 0; measured < 2; measured++) {
+        first.efficiency = measured ? 57 : -1;
+        Play("wait 1\n");
+        grey[measured] = PixelsOf(MakeColour(104, 104, 104, 255), 426, 283, 449, 298);
+    }
+    EXPECT_GT(grey[0], 0);
+    EXPECT_GT(grey[1], grey[0]);
+    first.concreteUsed = keptConcrete;
+    first.efficiency = -1;
 }
 
-TEST_F(WorldMapPlayTest, CarCamBandsAndOptionsDimming)
+TEST_F(WorldMapViewTest, CarCamBandsAndOptionsDimming)
 {
     Play("wait 1\n");
     WorldMap& map = OnMap();

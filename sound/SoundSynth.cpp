@@ -96,6 +96,100 @@ static float ClampUnit(float value)
     return value;
 }
 
+// The eight oscillator steps of one output sample through the filters and the
+// phaser, one copy per wave and low-pass setting so that neither is decided
+// per step. The running state stays in locals and is written back once; the
+// arithmetic is the same, step for step. Returns the sum of the steps.
+template <int32_t Wave, bool LowPass>
+static float SupersampleSteps(SynthState& s)
+{
+    const int32_t period = s.period;
+    const float squareDuty = s.squareDuty;
+    const float lpCutoffDelta = s.lpCutoffDelta;
+    const float lpDamping = s.lpDamping;
+    const float hpCutoff = s.hpCutoff;
+    const float envVol = s.envVol;
+    const int32_t phaserTap = s.phaserTap;
+    float* const phaserBuffer = s.phaserBuffer;
+    const float* const noiseBuffer = s.noiseBuffer;
+    int32_t phase = s.phase;
+    float lpPos = s.lpPos;
+    float lpVel = s.lpVel;
+    float lpCutoff = s.lpCutoff;
+    float hpPos = s.hpPos;
+    int32_t phaserPos = s.phaserPos;
+    float acc = 0.0f;
+    for (int step = 0; step < kSynthSupersample; ++step) {
+        float sample = 0.0f;
+        phase++;
+        if (phase >= period) {
+            phase %= period;
+            if (Wave == kWaveNoise) {
+                for (float& value : s.noiseBuffer)
+                    value = NextNoise();
+            }
+        }
+        float fp = (float)phase / (float)period;
+        if (Wave == kWaveSquare)
+            sample = fp < squareDuty ? 0.5f : -0.5f;
+        else if (Wave == kWaveSawtooth)
+            sample = 1.0f - fp * 2.0f;
+        else if (Wave == kWaveSine)
+            sample = sinf(fp * 2.0f * kPi);
+        else if (Wave == kWaveNoise)
+            sample = noiseBuffer[(int64_t)phase * kNoiseSize / period];
+
+        float previous = lpPos;
+        lpCutoff *= lpCutoffDelta;
+        if (lpCutoff < 0.0f)
+            lpCutoff = 0.0f;
+        if (lpCutoff > 0.1f)
+            lpCutoff = 0.1f;
+        if (LowPass) {
+            lpVel += (sample - lpPos) * lpCutoff;
+            lpVel -= lpVel * lpDamping;
+        } else {
+            lpPos = sample;
+            lpVel = 0.0f;
+        }
+        lpPos += lpVel;
+
+        hpPos += lpPos - previous;
+        hpPos -= hpPos * hpCutoff;
+        sample = hpPos;
+
+        phaserBuffer[phaserPos & (kPhaserSize - 1)] = sample;
+        sample += phaserBuffer[(phaserPos - phaserTap) & (kPhaserSize - 1)];
+        phaserPos = (phaserPos + 1) & (kPhaserSize - 1);
+
+        acc += sample * envVol;
+    }
+    s.phase = phase;
+    s.lpPos = lpPos;
+    s.lpVel = lpVel;
+    s.lpCutoff = lpCutoff;
+    s.hpPos = hpPos;
+    s.phaserPos = phaserPos;
+    return acc;
+}
+
+// Row per wave, the last for a wave type no file should carry (silence);
+// column 1 with the low-pass filter on.
+const int kNoWave = 4;
+typedef float (*SupersampleFn)(SynthState&);
+static const SupersampleFn SupersampleTable[kNoWave + 1][2] = {
+    {SupersampleSteps<kWaveSquare, false>, SupersampleSteps<kWaveSquare, true>},
+    {SupersampleSteps<kWaveSawtooth, false>, SupersampleSteps<kWaveSawtooth, true>},
+    {SupersampleSteps<kWaveSine, false>, SupersampleSteps<kWaveSine, true>},
+    {SupersampleSteps<kWaveNoise, false>, SupersampleSteps<kWaveNoise, true>},
+    {SupersampleSteps<kNoWave, false>, SupersampleSteps<kNoWave, true>},
+};
+
+static int WaveSlot(int32_t waveType)
+{
+    return waveType >= kWaveSquare && waveType <= kWaveNoise ? waveType : kNoWave;
+}
+
 bool SoundSynth::LoadSettings(const char* name)
 {
     size_t size = 0;
@@ -284,84 +378,5 @@ float SoundSynth::SynthOne()
             s.hpCutoff = 0.1f;
     }
 
-    // The eight steps keep the running state in locals (registers) and write it
-    // back once; the arithmetic is the same, step for step.
-    const int32_t waveType = p.waveType;
-    const bool lowPass = p.lpfFreq != 1.0f;
-    const int32_t period = s.period;
-    const float squareDuty = s.squareDuty;
-    const float lpCutoffDelta = s.lpCutoffDelta;
-    const float lpDamping = s.lpDamping;
-    const float hpCutoff = s.hpCutoff;
-    const float envVol = s.envVol;
-    const int32_t phaserTap = s.phaserTap;
-    float* const phaserBuffer = s.phaserBuffer;
-    const float* const noiseBuffer = s.noiseBuffer;
-    int32_t phase = s.phase;
-    float lpPos = s.lpPos;
-    float lpVel = s.lpVel;
-    float lpCutoff = s.lpCutoff;
-    float hpPos = s.hpPos;
-    int32_t phaserPos = s.phaserPos;
-    float acc = 0.0f;
-    for (int step = 0; step < kSynthSupersample; ++step) {
-        float sample = 0.0f;
-        phase++;
-        if (phase >= period) {
-            phase %= period;
-            if (waveType == kWaveNoise) {
-                for (float& value : s.noiseBuffer)
-                    value = NextNoise();
-            }
-        }
-        float fp = (float)phase / (float)period;
-        switch (waveType) {
-        case kWaveSquare:
-            sample = fp < squareDuty ? 0.5f : -0.5f;
-            break;
-        case kWaveSawtooth:
-            sample = 1.0f - fp * 2.0f;
-            break;
-        case kWaveSine:
-            sample = sinf(fp * 2.0f * kPi);
-            break;
-        case kWaveNoise:
-            sample = noiseBuffer[(int64_t)phase * kNoiseSize / period];
-            break;
-        default:
-            break;
-        }
-
-        float previous = lpPos;
-        lpCutoff *= lpCutoffDelta;
-        if (lpCutoff < 0.0f)
-            lpCutoff = 0.0f;
-        if (lpCutoff > 0.1f)
-            lpCutoff = 0.1f;
-        if (lowPass) {
-            lpVel += (sample - lpPos) * lpCutoff;
-            lpVel -= lpVel * lpDamping;
-        } else {
-            lpPos = sample;
-            lpVel = 0.0f;
-        }
-        lpPos += lpVel;
-
-        hpPos += lpPos - previous;
-        hpPos -= hpPos * hpCutoff;
-        sample = hpPos;
-
-        phaserBuffer[phaserPos & (kPhaserSize - 1)] = sample;
-        sample += phaserBuffer[(phaserPos - phaserTap) & (kPhaserSize - 1)];
-        phaserPos = (phaserPos + 1) & (kPhaserSize - 1);
-
-        acc += sample * envVol;
-    }
-    s.phase = phase;
-    s.lpPos = lpPos;
-    s.lpVel = lpVel;
-    s.lpCutoff = lpCutoff;
-    s.hpPos = hpPos;
-    s.phaserPos = phaserPos;
-    return acc / 8.0f * 0.05f * (2.0f * p.soundVol);
+    return SupersampleTable[WaveSlot(p.waveType)][p.lpfFreq != 1.0f](s) / 8.0f * 0.05f * (2.0f * p.soundVol);
 }

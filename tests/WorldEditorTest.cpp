@@ -794,4 +794,24 @@ TEST_F(WorldEditorDrawTest, ShareLinesRunToEveryOtherRoadSlot)
     }
 }
 
+// The hovered cell's number in black in the top-left corner; none while nothing is hovered.
+TEST_F(WorldEditorDrawTest, TheHoveredCellsNumberShowsTopLeftInBlack)
+{
+    const int hovers[] = {kCentre, -1};
+    for (int hover : hovers) {
+        editor.hoverCell = hover;
+        ClearScreen(MakeColour(0, 0, 0));
+        ResetBatchState();
+        editor.Draw();
+        FlushBatch();
+        int black = 0;
+        for (int y = 0; y < 24; y++)
+            for (int x = 0; x < 40; x++) {
+                const Rgba p = ReadPixel(x, y);
+                black += p.r == 0 && p.g == 0 && p.b == 0;
+            }
+        EXPECT_EQ(black > 0, hover != -1) << hover;
+    }
+}
+
 } // namespace

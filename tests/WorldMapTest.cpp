@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -609,10 +611,34 @@ TEST_F(WorldMapTest, LabelsFadeInOnlyAtRest)
         Frame(-5.0f, -5.0f);
         EXPECT_EQ(m.labelAlpha, i < 8 ? 32 * i : 255) << i;
     }
-    EXPECT_STREQ(LevelLabelTable[31], "  ");
-    EXPECT_STREQ(LevelLabelTable[40], " 1");
-    EXPECT_STREQ(LevelLabelTable[0], "64");
-    EXPECT_STREQ(LevelLabelTable[80], "80");
+}
+
+// The numbers spiral out from the centre, stepping over the intro cell once.
+TEST_F(WorldMapTest, LevelNumbersSpiralFromTheCentre)
+{
+    int cellOf[81] = {};
+    for (int cell = 0; cell < kLevelLabelCount; cell++) {
+        const char* label = LevelLabelTable[cell];
+        ASSERT_EQ(strlen(label), 2u) << cell;
+        if (cell == 31) {
+            EXPECT_STREQ(label, "  ");
+            continue;
+        }
+        int number = atoi(label);
+        ASSERT_TRUE(number >= 1 && number <= 80) << cell;
+        EXPECT_EQ(std::string(label), StringFormat("%2d", number)) << cell;
+        EXPECT_EQ(cellOf[number], 0) << "twice: " << number;
+        cellOf[number] = cell;
+    }
+    for (int number = 1; number < 80; number++) {
+        int a = cellOf[number], b = cellOf[number + 1];
+        int steps = std::abs(a / 9 - b / 9) + std::abs(a % 9 - b % 9);
+        EXPECT_EQ(steps, number == 3 ? 2 : 1) << number;
+    }
+    const std::pair<int, int> anchors[] = {
+        {1, 40}, {2, 41}, {3, 32}, {4, 30}, {9, 51}, {10, 42}, {56, 8}, {64, 0}, {72, 72}, {80, 80}};
+    for (auto [number, cell] : anchors)
+        EXPECT_EQ(cellOf[number], cell) << number;
 }
 
 TEST_F(WorldMapTest, WorldResetEmptiesEverySaveFileAndOpensTheIntro)

@@ -6,9 +6,16 @@
 // (weight 12), so that many routes tie: one-way and two-way street grids
 // (corner to corner) and a ring road of two opposed carriageways with
 // crossovers every 8 nodes (to the far side).
+//
+// StreetGridMeasurement: the stopwatch's whole run (10,800 updates) in a level
+// whose four edge roads meet a grid of 21 x 14 crossings 45 units apart, its
+// one-way streets alternating in direction, where every car's route and
+// reroute is a search through cycles with many ties.
+// Wall time per run, and the dearest fast-forward frame (30 updates).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -16,9 +23,12 @@
 #include <utility>
 #include <vector>
 
+#include "AreaBuilder.h"
 #include "reference/ReferenceFindPath.h"
+#include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
+#include "game/SimState.h"
 #include "game/screens/WorldMap.h"
 
 namespace {
@@ -145,5 +155,112 @@ BENCHMARK(BM_FindPath)
     ->ArgNames({"network", "nodes", "search"})
     ->ArgsProduct({{kOneWayGrid, kTwoWayGrid, kRingRoad}, {200, 800, 2025, 3200}, {kNew, kDijkstra, kOld}})
     ->Unit(benchmark::kMicrosecond);
+
+const int kStreetColumns = 21;
+const int kStreetRows = 14;
+const float kStreetGap = 45.0f;  // design units between crossings
+const Vec2 kStreetOrigin = {30.0f, 27.0f};
+const int kFastForwardTicks = 30;
+
+const int kStreetLinks = 3;  // links of one block, 15 units each, room to queue
+
+// One block of street from crossing a to crossing b.
+void Street(Level& level, int a, int b)
+{
+    const Vec2 from = NodePos(level.nodes[a]);
+    const Vec2 to = NodePos(level.nodes[b]);
+    int previous = a;
+    for (int i = 1; i < kStreetLinks; ++i) {
+        const float t = (float)i / (float)kStreetLinks;
+        const int n = level.AddNode(Vec2{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, 0);
+        level.AddLink(previous, n);
+        previous = n;
+    }
+    level.AddLink(previous, b);
+}
+
+void BM_StreetGridMeasurement(benchmark::State& state)
+{
+    WorldMap map{LayoutOnly{}};
+    worldMap = &map;
+    InitGameTables();
+    AreaBuilder b;
+    b.Road(0, 0, 4).Shares({0, 40, 30, 30}).Road(1, 15, 4).Shares({40, 0, 30, 30});
+    b.Road(2, 7, 0).Shares({30, 30, 0, 40}).Road(3, 7, 9).Shares({30, 30, 40, 0});
+    AreaDef area = b.def;
+    Level level(kFirstLevelCell, &area);
+    level.ResetNetwork();
+    const int first = (int)level.nodes.size();
+    for (int r = 0; r < kStreetRows; ++r)
+        for (int c = 0; c < kStreetColumns; ++c)
+            level.AddNode(Vec2{kStreetOrigin.x + c * kStreetGap, kStreetOrigin.y + r * kStreetGap}, 0);
+    for (int r = 0; r < kStreetRows; ++r) {
+        for (int c = 0; c < kStreetColumns; ++c) {
+            const int at = first + r * kStreetColumns + c;
+            // One-way streets of alternating direction, as in a city's grid.
+            if (c + 1 < kStreetColumns) {
+                if (r % 2 == 0)
+                    Street(level, at, at + 1);
+                else
+                    Street(level, at + 1, at);
+            }
+            if (r + 1 < kStreetRows) {
+                if (c % 2 == 0)
+                    Street(level, at, at + kStreetColumns);
+                else
+                    Street(level, at + kStreetColumns, at);
+            }
+        }
+    }
+    for (int k = 0; k < 4; ++k) {
+        RoadEnd& road = level.roadEnds[k];
+        int inLast = road.inNode;
+        while (!level.nodes[inLast].links.empty())
+            inLast = level.nodes[inLast].links[0].target;
+        const int outFirst = level.FindNodeNear(road.laneStart[1], 0.5f, true, 0, -10);
+        // Every crossing next to a road's lanes takes its traffic and gives it back.
+        for (int n = first; n < first + kStreetColumns * kStreetRows; ++n) {  // the crossings
+            const Vec2 at = NodePos(level.nodes[n]);
+            const Vec2 in = NodePos(level.nodes[inLast]);
+            if (std::hypot(at.x - in.x, at.y - in.y) < kStreetGap)
+                level.AddLink(inLast, n);
+            if (std::hypot(at.x - road.laneStart[1].x, at.y - road.laneStart[1].y) < kStreetGap)
+                level.AddLink(n, outFirst);
+        }
+        for (int j = 0; j < 4; ++j)
+            road.connected[j] = (uint8_t)(j != k);
+    }
+    level.pairsLeft = 0;
+    level.networkComplete = 1;
+    level.concreteUsed = 100;
+    level.Enter(false);
+
+    double worstFrame = 0.0;
+    long long ticks = 0;
+    for (auto _ : state) {
+        level.StartMeasurement();
+        level.MeasurementStep();
+        ++ticks;
+        while (simState == Measuring) {
+            const auto begin = std::chrono::steady_clock::now();
+            for (int t = 0; t < kFastForwardTicks && simState == Measuring; ++t) {
+                level.Update(simTick, 1.0f);
+                ++ticks;
+            }
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+            worstFrame = std::max(worstFrame, ms);
+        }
+        benchmark::DoNotOptimize(level.efficiency);
+    }
+    state.counters["ticks"] = benchmark::Counter((double)ticks, benchmark::Counter::kAvgIterations);
+    state.counters["worst_frame_ms"] = worstFrame;
+    state.counters["efficiency"] = (double)level.efficiency;
+    state.counters["nodes"] = (double)level.nodes.size();
+    level.ClearCars();
+    simState = Editing;
+    fastForward = 0;
+    worldMap = nullptr;
+}
+BENCHMARK(BM_StreetGridMeasurement)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -271,24 +271,59 @@ TEST_F(RoadDrawingTest, ElevatedStrokeLetDownOverALotEnds)
 
 TEST_F(RoadDrawingTest, DozerNearARoadsFirstNodeClosesIntoIt)
 {
+    struct Case { const char* name; int roadLayer; Log log; } cases[] = {
+        {"a road on the stroke's layer", 0, {0, 0, 0, 1}},
+        // The closing link is drawn on the road's layer, from the node before the stroke's end.
+        {"an elevated road", 1, {1, -1, 1, 8, 1, 9, 1, 0, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        Level& level = OpenEmpty();
+        Chain(level, {400, 300}, {500, 300}, 5, c.roadLayer);  // node 0 has no incoming link
+        Press(level, {300, 300});
+        Drag(level, {360, 300});
+        ASSERT_EQ(drawNode, 9) << c.name;
+        const size_t logged = level.strokeLog.size();
+        const int concrete = level.concreteUsed;
+        Drag(level, {390, 300});
+        EXPECT_EQ(level.nodes.size(), 10u) << c.name;
+        EXPECT_EQ(level.nodes[9].links[0].target, 0) << c.name;
+        EXPECT_EQ(level.nodes[0].inDegree, 1) << c.name;
+        EXPECT_EQ(Since(level, logged), c.log) << c.name;
+        EXPECT_EQ(currentLayer, c.roadLayer) << c.name;
+        EXPECT_EQ(level.concreteUsed, concrete + 1) << c.name;  // charged on the drag layer
+        EXPECT_FALSE(strokeActive) << c.name;
+        EXPECT_FALSE(dragging) << c.name;
+        EXPECT_EQ(drawNode, -1) << c.name;
+        EXPECT_EQ(rippleKind, 0) << c.name;
+        EXPECT_FLOAT_EQ(ripplePos.x, 400.0f) << c.name;
+    }
+}
+
+// A strip changing layer mid-stroke restarts at the stroke's end, led in from the node before.
+TEST_F(RoadDrawingTest, DragLayerChangesRestartTheStripFromTheNodeBefore)
+{
     Level& level = OpenEmpty();
-    Chain(level, {400, 300}, {500, 300}, 5);  // node 0 has no incoming link
     Press(level, {300, 300});
+    Drag(level, {340, 300});
+    ASSERT_EQ(drawNode, 2);
+    size_t logged = level.strokeLog.size();
+    input.pointerDown[1] = 1;
     Drag(level, {360, 300});
-    ASSERT_EQ(drawNode, 9);
-    const size_t logged = level.strokeLog.size();
-    const int concrete = level.concreteUsed;
-    Drag(level, {390, 300});
-    EXPECT_EQ(level.nodes.size(), 10u);
-    EXPECT_EQ(level.nodes[9].links[0].target, 0);
-    EXPECT_EQ(level.nodes[0].inDegree, 1);
-    EXPECT_EQ(Since(level, logged), (Log{0, 0, 0, 1}));
-    EXPECT_EQ(level.concreteUsed, concrete + 1);
-    EXPECT_FALSE(strokeActive);
-    EXPECT_FALSE(dragging);
-    EXPECT_EQ(drawNode, -1);
-    EXPECT_EQ(rippleKind, 0);
-    EXPECT_FLOAT_EQ(ripplePos.x, 400.0f);
+    // Raised: the end goes up with the strip.
+    EXPECT_EQ(level.nodes[2].layer, 1);
+    ExpectAt(level, 3, 360, 300, 1);
+    EXPECT_EQ(Since(level, logged), (Log{1, -1, 1, 1, 1, 2, 1, 3}));
+    EXPECT_EQ(level.concreteUsed, 2 + 2);
+
+    logged = level.strokeLog.size();
+    input.pointerDown[1] = 0;
+    Drag(level, {380, 300});
+    // Let down: the end keeps its layer and the ground strip starts there.
+    EXPECT_EQ(level.nodes[3].layer, 1);
+    ExpectAt(level, 4, 380, 300, 0);
+    EXPECT_EQ(Since(level, logged), (Log{0, -1, 0, 2, 0, 3, 0, 4}));
+    EXPECT_EQ(level.concreteUsed, 4 + 1);
+    EXPECT_EQ(currentLayer, 0);
 }
 
 TEST_F(RoadDrawingTest, SecondNodeAfterABranchCarriesTheArrow)
@@ -460,21 +495,29 @@ TEST_F(RoadDrawingTest, ConcreteCapEndsTheStrokeAndRefusesPresses)
 
 TEST_F(RoadDrawingTest, ConnectionScanSpawnsDemoCarsAndCompletesTheNetwork)
 {
-    struct Case { const char* name; int roads; const char* message; int gongs; } cases[] = {
-        {"three roads", 3, "network complete.", 1},
-        {"two roads", 2, "", 0},
+    struct Case {
+        const char* name;
+        int roads, cell;
+        bool zeroShare;  // road 0 sends nothing to road 2
+        int pairs;       // pairs with a share, each counted once
+        const char* message;
+        int gongs, carsAtEnd;
+    } cases[] = {
+        {"three roads", 3, 40, false, 6, "network complete.", 1, 5},
+        {"two roads", 2, 40, false, 2, "", 0, 1},
+        {"the intro level: a car for every pair", 3, kIntroCell, false, 6, "network complete.", 1, 6},
+        {"a pair without a share: connected, never counted", 3, 40, true, 5, "network complete.", 1, 4},
     };
     for (const Case& c : cases) {
         AreaBuilder b;
         if (c.roads == 3)
-            b.Road(0, 0, 4).Shares({0, 50, 50}).Road(1, 15, 4).Shares({50, 0, 50}).Road(2, 7, 0).Shares({50, 50, 0});
+            b.Road(0, 0, 4).Shares({0, 50, c.zeroShare ? 0 : 50}).Road(1, 15, 4).Shares({50, 0, 50}).Road(2, 7, 0).Shares({50, 50, 0});
         else
             b.Road(0, 0, 4).Shares({0, 50}).Road(1, 15, 4).Shares({50, 0});
-        Level& level = Build(b.def);
+        Level& level = Build(b.def, c.cell);
         level.ResetNetwork();
         Open(level);
-        const int pairs = c.roads * (c.roads - 1);
-        ASSERT_EQ(level.pairsLeft, pairs) << c.name;
+        ASSERT_EQ(level.pairsLeft, c.pairs) << c.name;
         guard.spy.played.clear();
         statusMessage = "before";
         int inLast[3], outFirst[3];
@@ -490,17 +533,23 @@ TEST_F(RoadDrawingTest, ConnectionScanSpawnsDemoCarsAndCompletesTheNetwork)
                     level.AddLink(inLast[i], outFirst[j]);
         level.FindNewConnections();
         EXPECT_EQ(level.pairsLeft, 1) << c.name;
-        EXPECT_EQ(CarCount(level), pairs - 1) << c.name;
+        EXPECT_EQ(CarCount(level), c.pairs - 1) << c.name;
         EXPECT_EQ(level.roadEnds[1].flashFrames, 0) << c.name;  // its sign flashes for the car
         EXPECT_FALSE(level.networkComplete) << c.name;
         EXPECT_EQ(statusMessage, "before") << c.name;
+        if (c.zeroShare) {
+            EXPECT_EQ(level.roadEnds[0].connected[2], 1) << c.name;
+        }
 
+        level.roadEnds[lastTo].flashFrames = 10;
         level.AddLink(inLast[lastFrom], outFirst[lastTo]);
         level.FindNewConnections();
         EXPECT_EQ(level.pairsLeft, 0) << c.name;
         EXPECT_TRUE(level.networkComplete) << c.name;
         EXPECT_EQ(level.roadEnds[lastFrom].connected[lastTo], 1) << c.name;
-        EXPECT_EQ(CarCount(level), pairs - 1) << c.name;  // none for the pair that completed it
+        // None for the pair that completed it, but in the intro level.
+        EXPECT_EQ(CarCount(level), c.carsAtEnd) << c.name;
+        EXPECT_EQ(level.roadEnds[lastTo].flashFrames, c.carsAtEnd == c.pairs ? 0 : 10) << c.name;
         EXPECT_EQ(statusMessage, c.message) << c.name;
         EXPECT_EQ(messageTimer, 240) << c.name;
         EXPECT_EQ(guard.spy.Count(kSoundCoolgong), c.gongs) << c.name;
@@ -658,6 +707,36 @@ TEST_F(RoadDrawingTest, StrokeDrawnThroughTheLevelsUpdate)
     SDL_ShowCursor(cursorBefore);
 }
 
+TEST_F(RoadDrawingTest, RippleRestartsUnlessTheSameKindIsInItsFirstFourFrames)
+{
+    struct Case { int frame, kindBefore, kind; bool starts; } cases[] = {
+        {-1, 0, 0, true},  // idle
+        {0, 0, 0, false},
+        {3, 1, 1, false},
+        {4, 0, 0, true},
+        {2, 0, 1, true},  // the other kind
+    };
+    for (const Case& c : cases) {
+        rippleFrame = c.frame;
+        rippleKind = c.kindBefore;
+        ripplePos = Vec2{1, 2};
+        guard.spy.played.clear();
+        TriggerRipple(Vec2{50, 60}, c.kind);
+        SCOPED_TRACE(testing::Message() << "frame " << c.frame << " kinds " << c.kindBefore << "," << c.kind);
+        EXPECT_EQ(rippleFrame, c.starts ? 0 : c.frame);
+        EXPECT_EQ(rippleKind, c.starts ? c.kind : c.kindBefore);
+        EXPECT_FLOAT_EQ(ripplePos.x, c.starts ? 50.0f : 1.0f);
+        EXPECT_FLOAT_EQ(ripplePos.y, c.starts ? 60.0f : 2.0f);
+        ASSERT_EQ(guard.spy.played.size(), c.starts ? 1u : 0u);
+        if (c.starts) {
+            EXPECT_EQ(guard.spy.played[0].id, kSoundKerchunk);
+            EXPECT_EQ(guard.spy.played[0].volume, 100);
+            EXPECT_EQ(guard.spy.played[0].pitch, 1.0f);
+            EXPECT_EQ(guard.spy.played[0].pan, 0);
+        }
+    }
+}
+
 TEST_F(RoadDrawingTest, SystemCursorIsHiddenExactlyWhileDragging)
 {
     Level& level = OpenEmpty();
@@ -684,6 +763,18 @@ TEST_F(RoadDrawingTest, EnterResetsTheEditingState)
         speedSum = 5.0f;
         samples = 9;
         level.jamFrames = 20;
+        lastPaveTick = 55;
+        concreteFlash = 3;
+        pressedToolButton = 1;
+        hudVisible = cell == kIntroCell;
+        // Left as they are.
+        fastForward = 1;
+        simTick = 77;
+        junctionNode = 4;
+        nodesThisPress = 6;
+        arrowCountdown = 1;
+        statusMessage = "kept";
+        messageTimer = 99;
         level.Enter(true);
         EXPECT_TRUE(level.isActive);
         EXPECT_EQ(level.hudSlide, 64);
@@ -699,6 +790,17 @@ TEST_F(RoadDrawingTest, EnterResetsTheEditingState)
         EXPECT_FALSE(altMenuOpen);
         EXPECT_EQ(speedSum, 0.0f);
         EXPECT_EQ(samples, 0);
+        EXPECT_EQ(lastPaveTick, 0);
+        EXPECT_EQ(concreteFlash, 10);
+        EXPECT_EQ(pressedToolButton, -1);
+        EXPECT_EQ(fastForward, 1);
+        EXPECT_EQ(simTick, 77);
+        EXPECT_EQ(junctionNode, 4);
+        EXPECT_EQ(nodesThisPress, 6);
+        EXPECT_EQ(arrowCountdown, 1);
+        EXPECT_EQ(statusMessage, "kept");
+        EXPECT_EQ(messageTimer, 99);
+        fastForward = 0;
         EXPECT_FLOAT_EQ(cursorPos.x, 480.0f);
         EXPECT_FLOAT_EQ(cursorPos.y, 320.0f);
         // The intro level shows its toolbar only once something is built.

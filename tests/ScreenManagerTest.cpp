@@ -128,6 +128,37 @@ protected:
 
 } // namespace
 
+namespace {
+
+// A world map that tells when it is destroyed, through the screen's virtual destructor.
+class ProbeMap : public WorldMap {
+public:
+    explicit ProbeMap(bool* destroyed) : WorldMap(LayoutOnly{}), destroyed(destroyed) { }
+    ~ProbeMap() override { *destroyed = true; }
+    bool* destroyed;
+};
+
+} // namespace
+
+TEST_F(ScreenManagerTest, TheManagerStartsEmptyAndDeletesTheFontAndTheWorldMap)
+{
+    EXPECT_EQ(screenManager->current, nullptr);
+    EXPECT_EQ(screenManager->next, nullptr);
+    EXPECT_FALSE(screenManager->overlayActive);
+
+    bool destroyed = false;
+    ProbeMap* stale = new ProbeMap(&destroyed);
+    worldMap = stale;
+    ScreenManager* made = new ScreenManager();
+    EXPECT_EQ(worldMap, nullptr);  // creating a manager forgets any world map
+    worldMap = stale;
+    font = new Font(0);
+    delete made;
+    EXPECT_TRUE(destroyed);
+    EXPECT_EQ(worldMap, nullptr);
+    EXPECT_EQ(font, nullptr);
+}
+
 TEST_F(ScreenManagerTest, ASwitchTakesEffectAfterTheFrame)
 {
     ProbeScreen first(kProbeGreen), second(kProbeBlue);

@@ -324,6 +324,20 @@ TEST_F(RoadDrawingTest, DragLayerChangesRestartTheStripFromTheNodeBefore)
     EXPECT_EQ(Since(level, logged), (Log{0, -1, 0, 2, 0, 3, 0, 4}));
     EXPECT_EQ(level.concreteUsed, 4 + 1);
     EXPECT_EQ(currentLayer, 0);
+
+    // Raised at a junction whose node below leads elsewhere: the road's own node before it leads in.
+    Level& branch = OpenEmpty();
+    Chain(branch, {300, 100}, {300, 420}, 8);  // nodes 0..8, every 40 units down
+    ASSERT_EQ(branch.SplitLinkAtCrossing(0, {280, 240}, {320, 240}), 9);
+    Press(branch, {300, 240});
+    ASSERT_EQ(drawNode, 9);
+    logged = branch.strokeLog.size();
+    input.pointerDown[1] = 1;
+    Drag(branch, {320, 240});
+    input.pointerDown[1] = 0;
+    EXPECT_EQ(branch.nodes[9].layer, 1);
+    ExpectAt(branch, 10, 320, 240, 1);
+    EXPECT_EQ(Since(branch, logged), (Log{1, -1, 1, 3, 1, 9, 1, 10}));
 }
 
 TEST_F(RoadDrawingTest, SecondNodeAfterABranchCarriesTheArrow)

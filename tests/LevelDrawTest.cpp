@@ -412,6 +412,195 @@ TEST_F(LevelDrawTest, FarZoomDrawsCarsAsBoxesAndNearZoomAsSprites)
     }
 }
 
+// Is the pixel anything but black.
+bool Lit(const std::vector<uint8_t>& frame, int x, int y)
+{
+    const uint8_t* p = &frame[((size_t)y * kDesignWidth + x) * 4];
+    return p[0] + p[1] + p[2] > 0;
+}
+
+TEST_F(LevelDrawTest, DetailDropsOutAsTheZoomGrows)
+{
+    struct Case {
+        float scale;
+        bool arrows, shadow, buildings, title;
+    };
+    const Case cases[] = {
+        {1.0f, true, true, true, true},
+        {1.1f, true, true, true, true},
+        {1.2f, false, true, true, true},
+        {2.9f, false, true, true, true},
+        {3.0f, false, false, true, true},
+        {3.5f, false, false, false, true},
+        {7.0f, false, false, false, true},
+        {7.5f, false, false, false, false},
+    };
+    Level& level = Build(AreaDef{}, kIntroCell);
+    LayRoad(level, 0, {{100, 320}, {860, 320}});
+    LayRoad(level, 1, {{100, 200}, {860, 200}});
+    level.lots.clear();
+    Lot houses;
+    houses.x = 120, houses.y = 440, houses.w = 180, houses.h = 64, houses.style = 2;
+    level.lots.push_back(houses);
+    const Colour lotShade = lotColour[StyleColourIndex[2]];
+    const Colour white = MakeColour(255, 255, 255, 255);
+    GLint source = 0, destination = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        level.DrawRoadLayer(0, true, c.scale);
+        std::vector<uint8_t> ground = ReadFrame();
+        const uint8_t* road = &ground[((size_t)335 * kDesignWidth + 110) * 4];
+        bool arrows = false;
+        for (int x = 110; x < 850; ++x)
+            arrows |= memcmp(&ground[((size_t)320 * kDesignWidth + x) * 4], road, 3) != 0;
+        EXPECT_EQ(arrows, c.arrows);
+        // The shadow darkens what lies beneath: over white it shows.
+        ClearScreen(white);
+        level.DrawRoadLayer(1, false, c.scale);
+        std::vector<uint8_t> bare = ReadFrame();
+        ClearScreen(white);
+        level.DrawRoadLayer(1, true, c.scale);
+        EXPECT_EQ(ReadFrame() != bare, c.shadow);
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        level.DrawLots(false, c.scale);
+        std::vector<uint8_t> lots = ReadFrame();
+        int pictured = 0;
+        for (int y = houses.y; y < houses.y + houses.h; ++y)
+            for (int x = houses.x; x < houses.x + houses.w; ++x)
+                pictured += !SameColour(Rgba{lots[((size_t)y * kDesignWidth + x) * 4],
+                                             lots[((size_t)y * kDesignWidth + x) * 4 + 1],
+                                             lots[((size_t)y * kDesignWidth + x) * 4 + 2], 255},
+                    lotShade);
+        EXPECT_EQ(pictured > 0, c.buildings);
+        int title = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 330; x < 630; ++x)
+                title += Lit(lots, x, y);
+        EXPECT_EQ(title > 0, c.title);
+        // Each part hands back blending on, in blend mode 0.
+        EXPECT_TRUE(glIsEnabled(GL_BLEND));
+        glGetIntegerv(GL_BLEND_SRC, &source);
+        glGetIntegerv(GL_BLEND_DST, &destination);
+        EXPECT_EQ(source, GL_SRC_ALPHA);
+        EXPECT_EQ(destination, GL_ONE_MINUS_SRC_ALPHA);
+    }
+}
+
+TEST_F(LevelDrawTest, LotsTakeTheirRoadsOrStylesColourOneUnitLargerInTheirPass)
+{
+    struct Case {
+        int style, road;
+        bool bridgeable;
+        Colour colour; // black: not drawn in the pass asked for
+    };
+    Level& level = Build(AreaDef{});
+    const Case cases[] = {
+        {-1, 3, false, roadColour[3]}, // a road's building
+        {12, kLotObject, false, lotColour[StyleColourIndex[12]]},
+        {-1, kLotObject, false, lotColour[7]},
+        {0, kLotObject, true, MakeColour(0, 0, 0)}, // drawn in the other pass
+        {-1, kLotToolbar, false, MakeColour(0, 0, 0)},
+    };
+    level.lots.clear();
+    for (int i = 0; i < (int)(sizeof cases / sizeof cases[0]); ++i) {
+        Lot lot;
+        lot.x = 20 + 150 * i, lot.y = 100, lot.w = 100, lot.h = 40;
+        lot.style = cases[i].style, lot.road = cases[i].road, lot.bridgeable = cases[i].bridgeable;
+        level.lots.push_back(lot);
+    }
+    ClearScreen(MakeColour(0, 0, 0, 255));
+    level.DrawLots(false, 9.0f); // far out: rectangles alone
+    FlushBatch();
+    for (int i = 0; i < (int)(sizeof cases / sizeof cases[0]); ++i) {
+        SCOPED_TRACE(i);
+        const Lot& lot = level.lots[(size_t)i];
+        EXPECT_TRUE(SameColour(ReadPixel(lot.x + lot.w, lot.y + lot.h), cases[i].colour));
+        EXPECT_TRUE(SameColour(ReadPixel(lot.x + lot.w + 1, lot.y + lot.h + 1), MakeColour(0, 0, 0)));
+    }
+}
+
+TEST_F(LevelDrawTest, DemandArrowsKeepClearOfPlatesAndBuildings)
+{
+    // The held road's anchor at (480, 400), its target's 120 units straight above,
+    // share 5: shaft half-width 3, head 6.75 long.
+    struct Case {
+        bool fromBuilding, toBuilding;
+        int shaftFrom, shaftTo; // rows of the visible shaft, top row excluded
+        int headFrom, headTo; // the tip's own row is too narrow to light a pixel
+    };
+    const Case cases[] = {
+        {false, false, 337, 380, 331, 337}, // 50 short of the target's anchor, under the held plate
+        {false, true, 372, 380, 366, 372}, // 35 shorter before a building
+        {true, false, 337, 365, 331, 337}, // from a building: starts 35 along
+        {true, true, 0, 0, 359, 365}, // no room: the head alone, at the start
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fromBuilding << c.toBuilding);
+        AreaBuilder b;
+        if (c.fromBuilding)
+            b.InteriorRoad(0, 7, 6, 1, 1, 1, 1);
+        else
+            b.Road(0, 0, 3);
+        b.Shares({0, 5});
+        if (c.toBuilding)
+            b.InteriorRoad(1, 7, 3, 1, 1, 1, 1);
+        else
+            b.Road(1, 15, 3);
+        b.Shares({5});
+        Level& level = Build(b.def);
+        level.roadEnds[0].signX = 480, level.roadEnds[0].signY = 400;
+        level.roadEnds[1].signX = 480, level.roadEnds[1].signY = 280;
+        level.roadEnds[0].connected[1] = 1;
+        selectedSign = 0;
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        level.DrawHighwaySigns();
+        std::vector<uint8_t> frame = ReadFrame();
+        for (int y = 301; y < 380; ++y) {
+            SCOPED_TRACE(y);
+            bool shaft = y >= c.shaftFrom && y < c.shaftTo;
+            bool head = y >= c.headFrom && y < c.headTo;
+            EXPECT_EQ(Lit(frame, 480, y), shaft || head);
+            // The shaft is 6 wide; the head 10.5 across at its base.
+            EXPECT_EQ(Lit(frame, 484, y), y == c.headTo - 1);
+        }
+        selectedSign = -1;
+    }
+}
+
+TEST_F(LevelDrawTest, PlatesFlashForTheirFirstSixFramesAfterAConnection)
+{
+    AreaBuilder b;
+    b.Road(0, 0, 3).Shares({0, 50});
+    b.Road(1, 15, 3).Shares({50});
+    Level& level = Build(b.def);
+    const RoadEnd& road = level.roadEnds[1];
+    const Colour face = roadColour[1];
+    auto blend = [](uint32_t c) { return (int)(c * 175 + 255 * 80) / 255; };
+    const Colour flashed = MakeColour(blend(face & 255), blend((face >> 8) & 255), blend((face >> 16) & 255));
+    struct Case {
+        int framesBefore;
+        bool flash;
+    };
+    const Case cases[] = {{0, true}, {5, true}, {6, false}, {10, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.framesBefore);
+        level.roadEnds[1].flashFrames = c.framesBefore;
+        ClearScreen(MakeColour(0, 0, 0, 255));
+        level.DrawHighwaySigns();
+        FlushBatch();
+        Rgba p = ReadPixel((int)road.signX - 28, (int)road.signY - 16);
+        if (c.flash) {
+            EXPECT_NEAR(p.r, flashed & 255, 1);
+            EXPECT_NEAR(p.g, (flashed >> 8) & 255, 1);
+            EXPECT_NEAR(p.b, (flashed >> 16) & 255, 1);
+        } else {
+            EXPECT_TRUE(SameColour(p, face));
+        }
+        EXPECT_EQ(road.flashFrames, c.framesBefore + 1);
+    }
+}
+
 TEST_F(LevelDrawTest, RoadArrowsStandOutFromEveryLayer)
 {
     // Contrast of the darkest or lightest arrow pixel against its road, as WCAG counts it.

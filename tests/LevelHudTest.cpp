@@ -1,5 +1,7 @@
 // What the open level shows above its roads, frame by frame: the counters the
 // drawing advances, the toolbar, the centre element and the tutorial hints.
+#include <cstring>
+
 #include "LevelDrawFixture.h"
 
 namespace {
@@ -336,6 +338,225 @@ TEST_F(LevelHudTest, FirstLevelHintsFollowThePairsLeft)
     DrawHudFrame(level);
     EXPECT_FALSE(rampHintLatch);
     EXPECT_GT(CountColour(ReadFrame(), 64, 496, 700, 560, light), 0);
+}
+
+TEST_F(LevelHudTest, PressedButtonLightsOnlyOnTheMainPageWhenEnabled)
+{
+    Level& level = BuildThreeRoads();
+    const Colour pressed = MakeColour(82, 115, 79);
+    struct Case {
+        bool secondPage;
+        int button;
+        bool enabled;
+        bool lit;
+    };
+    const Case cases[] = {
+        {false, 1, true, true},
+        {false, 2, true, true},
+        {false, 3, true, true},
+        {false, 2, false, false},
+        {false, 0, true, false}, // the page switch has its tab instead
+        {false, -1, true, false},
+        {true, 2, true, false}, // the second page's panel covers the bar
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "button " << c.button << (c.secondPage ? " second page" : ""));
+        altMenuOpen = c.secondPage;
+        pressedToolButton = c.button;
+        for (int k = 0; k < kToolButtons; ++k)
+            toolButtonEnabled[k] = k != c.button || c.enabled;
+        DrawHudFrame(level);
+        // Inside the button's cell, clear of its icon (button 0: of its tab too).
+        int x = (int)level.hudX + (c.button > 0 ? c.button * 60 + 3 : c.button == 0 ? 57 : 123);
+        EXPECT_EQ(SameColour(ReadPixel(x, (int)level.hudY + 3), pressed), c.lit);
+    }
+}
+
+TEST_F(LevelHudTest, StopwatchButtonShowsTheLastResultOnlyWhileEditing)
+{
+    AreaBuilder two;
+    two.Road(0, 0, 3).Shares({0, 50});
+    two.Road(1, 15, 3).Shares({50});
+    Level& pair = Build(two.def);
+    Level& three = BuildThreeRoads();
+    ASSERT_EQ(pair.roadCount, 2);
+    ASSERT_EQ(three.roadCount, 3);
+    enum Icon { kWatch, kResult, kDimWatch, kMap };
+    struct Case {
+        bool threeRoads;
+        int efficiency;
+        int32_t state;
+        bool enabled;
+        Icon icon;
+    };
+    const Case cases[] = {
+        {true, -1, Editing, true, kWatch},
+        {true, 250, Editing, true, kResult},
+        {true, 250, Measuring, true, kWatch},
+        {true, 250, Results, true, kWatch},
+        {true, -1, Editing, false, kDimWatch},
+        {false, 250, Editing, true, kMap},
+        {false, 250, Editing, false, kMap}, // the way back is never dimmed
+    };
+    // Button 1's cell of the bar, under a frame of each case.
+    auto button1 = [&](const Case& c) {
+        Level& level = c.threeRoads ? three : pair;
+        level.efficiency = c.efficiency;
+        simState = c.state;
+        simTick = 0;
+        toolButtonEnabled[1] = c.enabled;
+        DrawHudFrame(level);
+        std::vector<uint8_t> frame = ReadFrame();
+        std::vector<uint8_t> cell;
+        for (int y = (int)level.hudY; y < (int)level.hudY + 64; ++y)
+            for (int x = (int)level.hudX + 60; x < (int)level.hudX + 120; ++x)
+                cell.insert(cell.end(), &frame[((size_t)y * kDesignWidth + x) * 4],
+                    &frame[((size_t)y * kDesignWidth + x) * 4 + 3]);
+        return cell;
+    };
+    std::vector<uint8_t> shown[4];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.efficiency << " state " << c.state << (c.enabled ? "" : " disabled"));
+        std::vector<uint8_t> cell = button1(c);
+        if (shown[c.icon].empty())
+            shown[c.icon] = cell;
+        EXPECT_TRUE(cell == shown[c.icon]);
+    }
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b)
+            EXPECT_FALSE(shown[a] == shown[b]) << a << " and " << b;
+    // The result is written above the small stopwatch, in white.
+    three.efficiency = 250;
+    simState = Editing;
+    toolButtonEnabled[1] = true;
+    DrawHudFrame(three);
+    EXPECT_GT(CountColour(ReadFrame(), (int)three.hudX + 60, (int)three.hudY, (int)three.hudX + 120,
+                  (int)three.hudY + 24, kWhite),
+        0);
+}
+
+TEST_F(LevelHudTest, RampButtonsAreCoveredInALevelWithoutRamps)
+{
+    Level& level = BuildThreeRoads();
+    auto ramps = [&]() {
+        DrawHudFrame(level);
+        std::vector<uint8_t> frame = ReadFrame();
+        return std::vector<uint8_t>(&frame[((size_t)level.hudY * kDesignWidth) * 4], &frame.back() + 1);
+    };
+    level.noRamps = 0;
+    std::vector<uint8_t> open = ramps();
+    level.noRamps = 1;
+    EXPECT_FALSE(ramps() == open);
+    altMenuOpen = true; // the second page has no ramp buttons to cover
+    std::vector<uint8_t> secondCovered = ramps();
+    level.noRamps = 0;
+    EXPECT_TRUE(ramps() == secondCovered);
+}
+
+TEST_F(LevelHudTest, ResultRowsShowTheMeasuredValues)
+{
+    struct Case {
+        float speedSum;
+        int samples, concrete;
+        int demand[3];
+        int strayDemand; // of a slot without a road: not counted
+        int efficiency;
+        const char *flow, *tons, *complexity, *total;
+    };
+    const Case cases[] = {
+        {650.0f, 100, 337, {100, 55, 40}, 500, 312, "929 km/h", "7740 tons", "19", "312"},
+        {50.0f, 0, 0, {9, 0, 0}, 0, 0, "0 km/h", "1000 tons", "0", "0"}, // no samples: no flow
+        {1.0f, 3, 675, {0, 0, 0}, 0, -1, "47 km/h", "14500 tons", "0", "-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flow);
+        Level& level = BuildThreeRoads();
+        hudVisible = false;
+        simState = Results;
+        simTick = 300;
+        speedSum = c.speedSum;
+        samples = c.samples;
+        level.concreteUsed = c.concrete;
+        level.efficiency = c.efficiency;
+        level.targetEfficiency = 0;
+        for (int k = 0; k < 3; ++k)
+            level.roadEnds[k].demandSum = c.demand[k];
+        level.roadEnds[5].demandSum = c.strayDemand;
+        DrawHudFrame(level);
+        std::vector<uint8_t> drawn = ReadFrame();
+        ClearScreen(kBlack);
+        font->Printf(700, 276, kTextLeft, 2.0f, roadColourBright[2], "%s", c.flow);
+        font->Printf(700, 292, kTextLeft, 2.0f, roadColourBright[1], "%s", c.tons);
+        font->Printf(700, 308, kTextLeft, 2.0f, roadColourBright[0], "%s", c.complexity);
+        font->Printf(698, 332, kTextLeft, 4.0f, kWhite, "%s", c.total);
+        std::vector<uint8_t> expected = ReadFrame();
+        int differing = 0;
+        for (int y = 270; y < 380; ++y)
+            for (int x = 690; x < 860; ++x)
+                differing += memcmp(&drawn[((size_t)y * kDesignWidth + x) * 4],
+                                 &expected[((size_t)y * kDesignWidth + x) * 4], 3) != 0;
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+TEST_F(LevelHudTest, IntroHintAndFirstLevelResultHintsShowInTheirTime)
+{
+    const Colour light = MakeColour(200, 200, 200);
+    struct Case {
+        int cell, pairsLeft;
+        int32_t state, tick;
+        bool draw, wellDone, map;
+    };
+    const Case cases[] = {
+        {kIntroCell, 1, Editing, 0, true, false, false},
+        {kIntroCell, 0, Editing, 0, false, false, false},
+        {22, 1, Editing, 0, false, false, false},
+        {kFirstLevelCell, 0, Results, 135, false, false, false},
+        {kFirstLevelCell, 0, Results, 136, false, true, false},
+        {kFirstLevelCell, 0, Results, 225, false, true, false},
+        {kFirstLevelCell, 0, Results, 226, false, true, true},
+        {22, 0, Results, 300, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.cell << " pairs " << c.pairsLeft << " tick " << c.tick);
+        Level& level = BuildThreeRoads(c.cell);
+        hudVisible = false;
+        level.pairsLeft = c.pairsLeft;
+        level.networkComplete = c.pairsLeft == 0;
+        level.efficiency = 100;
+        simState = c.state;
+        simTick = c.tick;
+        DrawHudFrame(level);
+        std::vector<uint8_t> frame = ReadFrame();
+        EXPECT_EQ(CountColour(frame, 536, 243, 900, 300, kWhite) > 0, c.draw);
+        EXPECT_EQ(CountColour(frame, 380, 420, 580, 440, kWhite) > 0, c.wellDone);
+        EXPECT_EQ(CountColour(frame, 64, 512, 900, 545, light) > 0, c.map);
+    }
+}
+
+TEST_F(LevelHudTest, DozerShowsTheLayerAboveWhileTheSecondButtonIsHeld)
+{
+    Level& level = BuildThreeRoads();
+    hudVisible = false;
+    strokeActive = true;
+    cursorPos = Vec2{300, 300};
+    auto dozer = [&](int layer, bool held) {
+        currentLayer = layer;
+        input.pointerDown[1] = held;
+        DrawHudFrame(level);
+        return ReadFrame();
+    };
+    const std::vector<uint8_t> plain[] = {dozer(0, false), dozer(1, false), dozer(2, false)};
+    EXPECT_FALSE(plain[0] == plain[1]);
+    EXPECT_FALSE(plain[1] == plain[2]);
+    struct Case {
+        int layer, shown;
+    };
+    const Case cases[] = {{0, 1}, {1, 2}, {2, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        EXPECT_TRUE(dozer(c.layer, true) == plain[c.shown]);
+    }
 }
 
 TEST_F(LevelHudTest, DozerFacesBackOnlyOnTheGroundWhenTheRoadRunsLeft)

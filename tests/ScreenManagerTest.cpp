@@ -249,6 +249,48 @@ TEST_F(ScreenManagerTest, TheOverlayOpensOverTheScreenAndEndsInTheFrameItsViewer
     pictureViewer = nullptr;
 }
 
+namespace {
+
+// Notes the batch as its draw finds it, and draws its one button in red.
+class BatchProbeScreen : public Screen {
+public:
+    BatchProbeScreen() { AddButton(0, 10, 10, 50, 50, kButtonCustomDraw); }
+    void Update() override { }
+    void Draw() override
+    {
+        countAtDraw = vertexCount;
+        textureAtDraw = boundTexture;
+        DrawButtons();
+        colourAfterButtons = currentColour;
+    }
+    void DrawCustomButton(int id) override
+    {
+        SetColor(MakeColour(255, 0, 0));
+        FillRect(10, 10, 50, 50, kWhite);
+    }
+
+    int countAtDraw = -2;
+    int textureAtDraw = -2;
+    Colour colourAfterButtons = 0;
+};
+
+} // namespace
+
+TEST_F(ScreenManagerTest, AFrameDrawsFromAnEmptyBatchAndButtonsLeaveTheColourAtRest)
+{
+    BatchProbeScreen screen;
+    Show(&screen);
+    // Left over from before the frame: vertices queued and a page bound.
+    FillRect(0, 0, 10, 10, kWhite);
+    ASSERT_GT(vertexCount, 0);
+    boundTexture = 1;
+    screenManager->RunFrame();
+    EXPECT_EQ(screen.countAtDraw, 0);
+    EXPECT_EQ(screen.textureAtDraw, -1);
+    EXPECT_EQ(screen.colourAfterButtons, kWhite);
+    EXPECT_EQ(vertexCount, 0);  // flushed at the frame's end
+}
+
 TEST_F(ScreenManagerTest, LetterboxBarsCoverExactlyTheMargins)
 {
     const Rgba grey = {88, 88, 88, 255};

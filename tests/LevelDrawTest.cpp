@@ -468,9 +468,9 @@ TEST_F(LevelDrawTest, DetailDropsOutAsTheZoomGrows)
         int pictured = 0;
         for (int y = houses.y; y < houses.y + houses.h; ++y)
             for (int x = houses.x; x < houses.x + houses.w; ++x)
-                pictured += !SameColour(Rgba{lots[((size_t)y * kDesignWidth + x) * 4],
-                                             lots[((size_t)y * kDesignWidth + x) * 4 + 1],
-                                             lots[((size_t)y * kDesignWidth + x) * 4 + 2], 255},
+                pictured += !SameColour(
+                    Rgba{lots[((size_t)y * kDesignWidth + x) * 4], lots[((size_t)y * kDesignWidth + x) * 4 + 1],
+                        lots[((size_t)y * kDesignWidth + x) * 4 + 2], 255},
                     lotShade);
         EXPECT_EQ(pictured > 0, c.buildings);
         int title = 0;

@@ -351,13 +351,9 @@ TEST_F(LevelHudTest, PressedButtonLightsOnlyOnTheMainPageWhenEnabled)
         bool lit;
     };
     const Case cases[] = {
-        {false, 1, true, true},
-        {false, 2, true, true},
-        {false, 3, true, true},
-        {false, 2, false, false},
+        {false, 1, true, true}, {false, 2, true, true}, {false, 3, true, true}, {false, 2, false, false},
         {false, 0, true, false}, // the page switch has its tab instead
-        {false, -1, true, false},
-        {true, 2, true, false}, // the second page's panel covers the bar
+        {false, -1, true, false}, {true, 2, true, false}, // the second page's panel covers the bar
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "button " << c.button << (c.secondPage ? " second page" : ""));
@@ -390,12 +386,8 @@ TEST_F(LevelHudTest, StopwatchButtonShowsTheLastResultOnlyWhileEditing)
         Icon icon;
     };
     const Case cases[] = {
-        {true, -1, Editing, true, kWatch},
-        {true, 250, Editing, true, kResult},
-        {true, 250, Measuring, true, kWatch},
-        {true, 250, Results, true, kWatch},
-        {true, -1, Editing, false, kDimWatch},
-        {false, 250, Editing, true, kMap},
+        {true, -1, Editing, true, kWatch}, {true, 250, Editing, true, kResult}, {true, 250, Measuring, true, kWatch},
+        {true, 250, Results, true, kWatch}, {true, -1, Editing, false, kDimWatch}, {false, 250, Editing, true, kMap},
         {false, 250, Editing, false, kMap}, // the way back is never dimmed
     };
     // Button 1's cell of the bar, under a frame of each case.

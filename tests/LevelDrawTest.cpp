@@ -125,6 +125,7 @@ struct CentreCase {
     int32_t state;
     int32_t tick;
     bool secondPage; // the measurement's completion opens it under the results
+    const char* message = nullptr; // a status message still counting down
 };
 
 TEST_F(LevelSceneTest, EachCentreElementMatchesItsGoldenImage)
@@ -133,6 +134,7 @@ TEST_F(LevelSceneTest, EachCentreElementMatchesItsGoldenImage)
         {"level_jammed", 400, Measuring, 5400, false}, // the jam wins over the progress bar
         {"level_simulating", 0, Measuring, 5400, false},
         {"level_results", 0, Results, 300, true},
+        {"level_message", 0, Editing, 0, false, "network complete."},
     };
     for (const CentreCase& c : cases) {
         SCOPED_TRACE(c.golden);
@@ -147,6 +149,10 @@ TEST_F(LevelSceneTest, EachCentreElementMatchesItsGoldenImage)
         simState = c.state;
         simTick = c.tick;
         altMenuOpen = c.secondPage;
+        if (c.message) {
+            statusMessage = c.message;
+            messageTimer = 100;
+        }
         speedSum = 650.0f;
         samples = 100;
         level.Draw();

@@ -661,6 +661,60 @@ TEST_F(RoadDrawingTest, PointerIsSmoothedAndLeavingTheFieldReleasesIt)
     }
 }
 
+TEST_F(RoadDrawingTest, PressNearThePausedDozerResumesItsStroke)
+{
+    struct Case { const char* name; Vec2 press; bool resumes; } cases[] = {
+        {"10 units from the dozer", {350, 300}, true},
+        {"just inside 21 units", {340, 320.9f}, true},
+        {"21 units away", {340, 321}, false},
+    };
+    for (const Case& c : cases) {
+        Level& level = OpenEmpty();
+        Press(level, {300, 300});
+        Drag(level, {340, 300});
+        Release(level, {340, 300});
+        ASSERT_TRUE(strokeActive && !dragging) << c.name;
+        ASSERT_EQ(level.nodes.size(), 3u) << c.name;
+        guard.spy.played.clear();
+        Press(level, c.press);
+        EXPECT_TRUE(strokeActive && dragging) << c.name;
+        EXPECT_EQ(tapPending, c.resumes) << c.name;
+        EXPECT_EQ(guard.spy.Count(kSoundPlacedozer), c.resumes ? 0 : 1) << c.name;
+        if (!c.resumes) {
+            // A new stroke in open ground; the old roads stay as laid.
+            EXPECT_EQ(drawNode, -1) << c.name;
+            EXPECT_EQ(nodesThisPress, 0) << c.name;
+            EXPECT_FLOAT_EQ(cursorPos.y, c.press.y) << c.name;
+            EXPECT_EQ(level.nodes.size(), 3u) << c.name;
+            continue;
+        }
+        EXPECT_EQ(drawNode, 2) << c.name;
+        EXPECT_EQ(nodesThisPress, 2) << c.name;
+        EXPECT_FLOAT_EQ(pressPos.x, 340.0f) << c.name;
+        EXPECT_FLOAT_EQ(pressPos.y, 300.0f) << c.name;
+        EXPECT_FLOAT_EQ(dragOffset.x, c.press.x - 340.0f) << c.name;
+        EXPECT_FLOAT_EQ(dragOffset.y, c.press.y - 300.0f) << c.name;
+        // Released without laying a node, the resumed stroke ends.
+        Release(level, {340, 300});
+        EXPECT_FALSE(strokeActive) << c.name;
+        EXPECT_EQ(level.nodes.size(), 3u) << c.name;
+    }
+
+    // A drag after the resume runs on from the stroke's end.
+    Level& level = OpenEmpty();
+    Press(level, {300, 300});
+    Drag(level, {340, 300});
+    Release(level, {340, 300});
+    Press(level, {345, 300});
+    Drag(level, {360, 300});
+    ASSERT_EQ(level.nodes.size(), 4u);
+    ExpectAt(level, 3, 360, 300, 0);
+    EXPECT_EQ(level.nodes[2].links[0].target, 3);
+    EXPECT_FALSE(tapPending);
+    Release(level, {360, 300});
+    EXPECT_TRUE(strokeActive);
+}
+
 TEST_F(RoadDrawingTest, SmallScreenTapMovesTheDozerOrEndsTheStroke)
 {
     smallScreenMode = 1;

@@ -52,7 +52,7 @@ const int kBucketColumns = kInnerColumns + 2 * kReach;
 const int kBucketRows = kInnerRows + 2 * kReach;
 const int kBucketCells = kBucketColumns * kBucketRows;
 // Below this many cars the plain scan of every pair beats filling the grid.
-const int kGridMinCars = 48;
+const int kGridMinCars = 96;
 
 // The pair scan reads positions and layers from packed copies in list order:
 // they do not change during the scan, and most pairs end at the distance test.
@@ -74,6 +74,9 @@ struct PairScan {
     int routeNext[kCarPoolSize];     // the next two nodes of each car's route
     int routeAfter[kCarPoolSize];
     uint8_t routeLast[kCarPoolSize]; // on the last link of its route
+    // Stopped by this scan: as the scan starts every car free, a further StopCar
+    // would change nothing.
+    uint8_t stopped[kCarPoolSize];
     int near[kCarPoolSize];          // one car's candidates that pass the distance test
     int wide[kCarPoolSize];  // the cars checked against every car
     int duplicates[kCarPoolSize];  // one car's duplicates, released in list order
@@ -86,39 +89,6 @@ int RouteNode(const Car& car, int i)
     return i >= 0 && i < (int)car.path.size() ? car.path[i] : -1;
 }
 
-
-// Whether StopCar would leave the car exactly as it is.
-bool Stopped(const Car& car)
-{
-    return car.blocked == 1 && car.speed == 0.0f && !std::signbit(car.speed) && car.stopDist == 0.0f &&
-           !std::signbit(car.stopDist);
-}
-
-// Pair rule for a newer car a and an older car b that may touch.
-void ResolveTouch(Car& a, Car& b, float dx, float dy, float d2)
-{
-    float len = std::sqrt(d2);
-    float ux = dx / len;
-    float uy = dy / len;
-    // How squarely each lies ahead of the other.
-    float fa = a.headingCos * ux + a.headingSin * uy;
-    float fb = b.headingCos * -ux + b.headingSin * -uy;
-    if (fa < 0.0f && fb < 0.0f)
-        return;
-    bool headOn = fa > kHeadOnCos && fb > kHeadOnCos;
-    bool stopA = fa > fb || headOn;
-    bool stopB = fb >= fa || headOn;
-    // The box test is the dear part of a crowded scan: skip it where stopping
-    // would change nothing.
-    if ((!stopA || Stopped(a)) && (!stopB || Stopped(b)))
-        return;
-    if (!CarBoxesOverlap(a.pos, a.heading, b.pos, b.heading))
-        return;
-    if (stopA)
-        StopCar(a);
-    if (stopB)
-        StopCar(b);
-}
 
 // Makes car r stop within dist of where it stands.
 void HoldBack(int r, float dist)
@@ -216,18 +186,56 @@ bool RoutesMeetSoon(const PairScan& scan, int a, int b)
            scan.routeLast[b];
 }
 
+// Pair rule for a newer car i and an older car j that may touch.
+void ResolveTouch(PairScan& scan, int i, int j, float dx, float dy, float d2)
+{
+    Car& a = carPool.cars[scan.ids[i]];
+    Car& b = carPool.cars[scan.ids[j]];
+    float len = std::sqrt(d2);
+    float ux = dx / len;
+    float uy = dy / len;
+    // How squarely each lies ahead of the other.
+    float fa = a.headingCos * ux + a.headingSin * uy;
+    float fb = b.headingCos * -ux + b.headingSin * -uy;
+    if (fa < 0.0f && fb < 0.0f)
+        return;
+    bool headOn = fa > kHeadOnCos && fb > kHeadOnCos;
+    bool stopA = fa > fb || headOn;
+    bool stopB = fb >= fa || headOn;
+    // The box test is the dear part of a crowded scan: skip it where stopping
+    // would change nothing.
+    if ((!stopA || scan.stopped[i]) && (!stopB || scan.stopped[j]))
+        return;
+    if (!CarBoxesOverlap(a.pos, a.heading, b.pos, b.heading))
+        return;
+    if (stopA) {
+        StopCar(a);
+        scan.stopped[i] = 1;
+    }
+    if (stopB) {
+        StopCar(b);
+        scan.stopped[j] = 1;
+    }
+}
+
 // Fills the cell lists in list order; cars outside the bucketed region and
 // every car of a small level go on the wide list, whose length it returns.
 int BucketCars(PairScan& scan, int count)
 {
+    if (count < kGridMinCars) {
+        for (int i = 0; i < count; ++i) {
+            scan.cellOf[i] = -1;
+            scan.wide[i] = i;
+        }
+        return count;
+    }
     std::fill(scan.cellStart, scan.cellStart + kBucketCells + 1, 0);
     int wideCount = 0;
     for (int i = 0; i < count; ++i) {
         const float fx = (scan.x[i] - kGridLeft) * kCellScale;
         const float fy = (scan.y[i] - kGridTop) * kCellScale;
         // Written so that NaN fails too.
-        const bool inside =
-            count >= kGridMinCars && fx >= 0.0f && fx < (float)kInnerColumns && fy >= 0.0f && fy < (float)kInnerRows;
+        const bool inside = fx >= 0.0f && fx < (float)kInnerColumns && fy >= 0.0f && fy < (float)kInnerRows;
         if (!inside) {
             scan.cellOf[i] = -1;
             scan.wide[wideCount++] = i;
@@ -280,10 +288,11 @@ struct PairRow {
             scan.duplicates[duplicateCount++] = j;
             return;
         }
-        Car& a = carPool.cars[scan.ids[i]];
-        Car& b = carPool.cars[scan.ids[j]];
+        // Two cars this scan has stopped already stay as they are.
+        if (scan.stopped[i] && scan.stopped[j])
+            return;
         if (sameLayer || RoutesMeetSoon(scan, i, j))
-            ResolveTouch(a, b, dx, dy, d2);
+            ResolveTouch(scan, i, j, dx, dy, d2);
     }
 };
 
@@ -305,6 +314,7 @@ void InteractionPass(Level& level)
         scan.y[count] = car.pos.y;
         scan.layer[count] = car.layer;
         scan.removed[count] = 0;
+        scan.stopped[count] = 0;
         scan.routeNext[count] = RouteNode(car, car.pathIndex);
         scan.routeAfter[count] = RouteNode(car, car.pathIndex + 1);
         scan.routeLast[count] = car.pathIndex == (int)car.path.size() - 1;

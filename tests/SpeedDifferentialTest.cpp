@@ -238,8 +238,8 @@ TEST_F(PairScanDifferential, RandomCarsIncludingCopiesAndNonFinitePositions)
     };
     const Case cases[] = {
         {"few cars", 20, 960.0f, 0},
-        {"at the plain scan's limit", 47, 400.0f, 0},
-        {"just bucketed", 48, 400.0f, 0},
+        {"at the plain scan's limit", 95, 400.0f, 0},
+        {"just bucketed", 96, 400.0f, 0},
         {"a level's worth", 500, 1100.0f, 0},
         {"crowded", 900, 500.0f, 0},
         {"non-finite and far off", 300, 1100.0f, 10},

@@ -113,6 +113,9 @@ void RunOneFrame()
     if (screenshotRequested)
         SaveScreenshot();
     SDL_GL_SwapWindow(window);
+    // An offscreen surface's swap hands nothing to the driver, which then keeps
+    // every frame's commands queued: memory without bound in a long scripted run.
+    glFlush();
     if (fullscreenToggleRequested) {
         fullscreenToggleRequested = false;
         ToggleFullScreen();

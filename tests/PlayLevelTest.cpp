@@ -192,8 +192,9 @@ void ExpectSameMesh(const RoadMesh& a, const RoadMesh& b, const char* name)
     SCOPED_TRACE(name);
     ASSERT_EQ(a.vertices.size(), b.vertices.size());
     for (size_t i = 0; i < a.vertices.size(); i++) {
-        EXPECT_FLOAT_EQ(a.vertices[i].x, b.vertices[i].x) << i;
-        EXPECT_FLOAT_EQ(a.vertices[i].y, b.vertices[i].y) << i;
+        // Replayed from the same log, the meshes are the same to the last bit.
+        EXPECT_EQ(a.vertices[i].x, b.vertices[i].x) << i;
+        EXPECT_EQ(a.vertices[i].y, b.vertices[i].y) << i;
     }
     EXPECT_EQ(a.indices, b.indices);
     ASSERT_EQ(a.arrows.size(), b.arrows.size());
@@ -234,6 +235,7 @@ TEST_F(PlayLevelTest, ADrawnNetworkCompletesAndScoresTheSameTwiceAndAfterASaveAn
     EXPECT_EQ(loaded.concreteUsed, level.concreteUsed);
     EXPECT_TRUE(loaded.networkComplete);
     EXPECT_EQ(loaded.efficiency, first);
+    EXPECT_EQ(loaded.strokeLog, level.strokeLog);
     for (int layer = 0; layer < kLayerCount; layer++)
         ExpectSameMesh(level.layerMeshes[layer], loaded.layerMeshes[layer], "layer");
     for (int s = 0; s < kLayerCount - 1; s++)

@@ -333,6 +333,15 @@ TEST_F(WorldMapTest, SpawnSoundsFarOutArePannedByColumnAndCappedPerType)
     EXPECT_EQ(spy.played.back().volume, 30);
     EXPECT_EQ(spy.played.back().pan, 0);
     EXPECT_EQ(spy.Count(kSoundSpawncar), 9);
+
+    // Flying out to the 3 x 3 square: the volume follows the zoom, the pan the target.
+    m.zoom = 6.7f;
+    m.targetZoom = 3.0f;
+    WorldMap::PlayCarSpawnSound(39, 1);
+    EXPECT_EQ(spy.played.back().volume, 26);
+    EXPECT_EQ(spy.played.back().pan, -100);
+    WorldMap::PlayCarSpawnSound(41, 5);
+    EXPECT_EQ(spy.played.back().pan, 100);
 }
 
 TEST_F(WorldMapTest, CarCamTakesANewCarOnlyWhenArmedAndFree)
@@ -611,6 +620,12 @@ TEST_F(WorldMapTest, LabelsFadeInOnlyAtRest)
         Frame(-5.0f, -5.0f);
         EXPECT_EQ(m.labelAlpha, i < 8 ? 32 * i : 255) << i;
     }
+    // Hidden by the labels sign: out by the same steps, not below 0.
+    m.showEfficiency = 0;
+    for (int i = 1; i <= 9; i++) {
+        Frame(-5.0f, -5.0f);
+        EXPECT_EQ(m.labelAlpha, i < 8 ? 255 - 32 * i : 0) << i;
+    }
 }
 
 // The numbers spiral out from the centre, stepping over the intro cell once.
@@ -683,6 +698,42 @@ TEST_F(WorldMapTest, RebuildingTheOpenCellLeavesItOpen)
     m.RebuildArea(-1);
     m.RebuildArea(81);
     EXPECT_EQ(FileSize(31), 0);
+
+    // A save folder that cannot be written to: the level is laid out afresh all the same.
+    Level* old = m.levels[40];
+    old->concreteUsed = 50;
+    old->efficiency = 90;
+    saveDir = saves.path + "missing/folder/";
+    m.RebuildArea(40);
+    saveDir = saves.path;
+    EXPECT_EQ(m.levels[40]->concreteUsed, 0);
+    EXPECT_EQ(m.levels[40]->efficiency, -1);
+    EXPECT_GT(m.levels[40]->roadCount, 0);
+    EXPECT_EQ(m.levels[40]->index, 40);
+}
+
+// No layout file: the empty 9 x 9 world, every cell roadless; the intro opens
+// and the map beyond it shows the centre cell alone.
+TEST_F(WorldMapTest, WithoutALayoutFileTheWorldIsEmptyAndStartsOnTheIntro)
+{
+    TempDir program;
+    dataDir = program.path;
+    WorldMap& m = Build();
+    EXPECT_EQ(m.size, 9);
+    EXPECT_EQ(m.cellCount, 81);
+    for (int c = 0; c < 81; c++) {
+        EXPECT_EQ(m.levels[c]->roadCount, 0) << c;
+        EXPECT_EQ(m.levels[c]->concreteUsed, 0) << c;
+    }
+    EXPECT_EQ(m.state, Playing);
+    EXPECT_EQ(m.current, 31);
+    m.ReturnToMap();
+    EXPECT_EQ(m.current, 40);
+    m.ReturnToMap();
+    EXPECT_EQ(m.state, Map);
+    EXPECT_FLOAT_EQ(m.targetX, 4.0f);
+    EXPECT_FLOAT_EQ(m.targetY, 4.0f);
+    EXPECT_FLOAT_EQ(m.targetZoom, 1.0f);
 }
 
 } // namespace

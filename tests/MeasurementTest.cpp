@@ -125,6 +125,36 @@ TEST_F(MeasurementTest, CompletesAfterExactly10800UpdatesAndThenCountsTheResults
     EXPECT_EQ(speedSum, sum);  // nothing more is gathered
 }
 
+TEST_F(MeasurementTest, EveryMeasuredUpdateCountsCarsAndTheQueuesOfPresentRoads)
+{
+    struct Case { const char* name; int32_t state; float sum; int count; } cases[] = {
+        // Two cars at 1.5 and 0.25, 6 queued at road 1; road 5's queue is no road's.
+        {"measuring", Measuring, 1.0f + 0.75f + 0.125f, 3 + 2 + 6},
+        {"editing", Editing, 1.0f, 3},
+        {"results", Results, 1.0f, 3},
+    };
+    for (const Case& c : cases) {
+        Level& level = Network();
+        Car* a = level.SpawnCar(0, 1, false);
+        Car* b = level.SpawnCar(1, 0, false);
+        ASSERT_TRUE(a && b) << c.name;
+        a->speed = 1.5f;
+        b->speed = 0.25f;
+        level.roadEnds[1].waitingCars = 6;
+        level.roadEnds[5].waitingCars = 2;
+        simState = c.state;
+        simTick = 10;
+        speedSum = 1.0f;
+        samples = 3;
+        level.MeasurementStep();
+        EXPECT_EQ(simTick, 11) << c.name;  // in every state
+        EXPECT_EQ(speedSum, c.sum) << c.name;
+        EXPECT_EQ(samples, c.count) << c.name;
+        EXPECT_EQ(simState, c.state) << c.name;
+        level.ClearCars();
+    }
+}
+
 TEST_F(MeasurementTest, StartsOnlyOnACompleteNetworkNotAlreadyMeasured)
 {
     struct Case { const char* name; uint8_t complete; int32_t state; } cases[] = {

@@ -117,6 +117,10 @@ protected:
         level.UpdateOpenLevel(++tick);
         input.pointerPressed[0] = input.pointerReleased[0] = 0;
     }
+    static bool RectContainsPoint(const Lot& lot, Vec2 q)
+    {
+        return lot.x <= q.x && q.x < lot.x + lot.w && lot.y <= q.y && q.y < lot.y + lot.h;
+    }
     static Vec2 SignOf(const Level& level, int k) { return {level.roadEnds[k].signX, level.roadEnds[k].signY}; }
     static Vec2 ButtonCentre(const Level& level, int b)
     {
@@ -217,6 +221,13 @@ TEST_F(ToolbarTest, ABuildingIsItsRoadsSignAndWinsOverAnOverlappingSignBox)
         EXPECT_EQ(hoverSign, c.sign) << c.x;
         EXPECT_EQ(selectedSign, c.sign) << c.x;
     }
+    // An interior road has no sign box of its own: only its building takes the press.
+    level.roadEnds[3].signX = 480;
+    level.roadEnds[3].signY = 400;
+    ASSERT_FALSE(RectContainsPoint(*building, {480, 400}));
+    level.HandlePress({480, 400});
+    EXPECT_EQ(hoverSign, -1);
+    EXPECT_EQ(selectedSign, -1);
 }
 
 TEST_F(ToolbarTest, OutsideEditingASignPressSelectsNothing)
@@ -720,22 +731,36 @@ TEST_F(ToolbarTest, TheIntroStartsOverWhenItSpendsTooMuchConcrete)
 
 TEST_F(ToolbarTest, TheIntroLeaves120FramesAfterItsNetworkIsComplete)
 {
-    Level& level = OpenInWorld(ThreeRoads(), kIntroCell);
-    ASSERT_FALSE(hudVisible);
-    level.networkComplete = 1;
-    messageTimer = 240; // as the completing release sets it
-    int leftAt = -1;
-    for (int frame = 0; frame < 240 && leftAt == -1; frame++) {
-        level.ApplyIntroRules();
-        if (!level.isActive)
-            leftAt = frame;
-        // The HUD counts the message down once per drawn frame.
-        if (messageTimer > 0)
-            messageTimer--;
+    struct Case {
+        int cell;
+        bool hud;
+        int leftAt; // frame, -1 never
+    };
+    const Case cases[] = {
+        {kIntroCell, false, 120},
+        {kIntroCell, true, -1}, // the intro built before: a level like any other
+        {kFirstLevelCell, false, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "cell " << c.cell << " hud " << c.hud);
+        OpenLevelState::Reset();
+        Level& level = OpenInWorld(ThreeRoads(), c.cell);
+        hudVisible = c.hud;
+        level.networkComplete = 1;
+        messageTimer = 240; // as the completing release sets it
+        int leftAt = -1;
+        for (int frame = 0; frame < 240 && leftAt == -1; frame++) {
+            level.ApplyIntroRules();
+            if (!level.isActive)
+                leftAt = frame;
+            // The HUD counts the message down once per drawn frame.
+            if (messageTimer > 0)
+                messageTimer--;
+        }
+        EXPECT_EQ(leftAt, c.leftAt);
+        EXPECT_EQ(messageTimer, 0);
+        EXPECT_EQ(world->map.current == c.cell, c.leftAt == -1);
     }
-    EXPECT_EQ(leftAt, 120);
-    EXPECT_EQ(messageTimer, 0);
-    EXPECT_NE(world->map.current, kIntroCell);
 }
 
 TEST_F(ToolbarTest, EscapeLeavesForTheMapAndEndsTheMeasurement)

@@ -213,15 +213,21 @@ TEST_F(OptionsMenuTest, TheWorldIsResetOnlyOnASecondClickInTheSameVisit)
     EXPECT_EQ(menu->buttons[kOptionsReset].label, "yes reset!!");
     EXPECT_EQ(menu->resetArmed, 1);
     EXPECT_EQ(map->state, Options);
-    // Other buttons in between leave it armed.
-    ClickButton(kOptionsSmallScreen);
-    EXPECT_EQ(menu->resetArmed, 1);
 
     // Leaving and coming back disarms it.
     menu->OnEnter();
     EXPECT_EQ(menu->buttons[kOptionsReset].label, "reset world");
     EXPECT_EQ(menu->resetArmed, 0);
     ClickButton(kOptionsReset);
+    EXPECT_EQ(sounds.Count(kSoundClear), 0);
+    EXPECT_EQ(map->state, Options);
+
+    // Clicks elsewhere in between, on empty ground or on other buttons, leave it armed.
+    Frame(60, 600, true);
+    ClickButton(kOptionsSmallScreen);
+    ClickButton(kOptionsSound);
+    EXPECT_EQ(menu->resetArmed, 1);
+    EXPECT_EQ(menu->buttons[kOptionsReset].label, "yes reset!!");
     EXPECT_EQ(sounds.Count(kSoundClear), 0);
     EXPECT_EQ(map->state, Options);
 

@@ -79,6 +79,15 @@ protected:
         ASSERT_EQ(viewer.done, 1);
     }
     static const Texture& Picture() { return TextureAt(GetTexture("pic")); }
+    // Pictures are scaled smoothly: both filters of the page on screen are linear.
+    static bool PictureFiltersLinear()
+    {
+        GLint magnify = 0, minify = 0;
+        glBindTexture(GL_TEXTURE_2D, (GLuint)Picture().glName);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magnify);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minify);
+        return magnify == GL_LINEAR && minify == GL_LINEAR;
+    }
     static int LoadedPages()
     {
         int n = 0;
@@ -269,13 +278,17 @@ TEST_F(PictureViewerTest, OnlyThePageOnScreenHoldsTextureMemory)
     Open(kFivePictureCell);
     const size_t records = textureTable.textures.size();
     ASSERT_EQ(LoadedPages(), 1);
+    EXPECT_TRUE(PictureFiltersLinear());
     for (int page = 1; page < 5; page++) {
         Release(700.0f);
         EXPECT_EQ(LoadedPages(), 1) << page;
         EXPECT_EQ((int)Picture().width, PageWidth(page));
+        EXPECT_TRUE(PictureFiltersLinear()) << page;
     }
-    for (int page = 3; page >= 0; page--)
+    for (int page = 3; page >= 0; page--) {
         Release(100.0f);
+        EXPECT_TRUE(PictureFiltersLinear()) << page;
+    }
     EXPECT_EQ(textureTable.textures.size(), records) << "every page is the one texture \"pic\"";
     for (int page = 0; page < 5; page++)
         EXPECT_EQ(textureTable.textureIndex.count(exampleSets[12].pictures[page]), 0u);

@@ -202,7 +202,7 @@ void ResolveTouch(PairScan& scan, int i, int j, float dx, float dy, float d2)
     bool headOn = fa > kHeadOnCos && fb > kHeadOnCos;
     bool stopA = fa > fb || headOn;
     bool stopB = fb >= fa || headOn;
-    // The box test is the dear part of a crowded scan: skip it where stopping
+    // The box test is what a crowded scan spends most on: skip it where stopping
     // would change nothing.
     if ((!stopA || scan.stopped[i]) && (!stopB || scan.stopped[j]))
         return;

@@ -5,6 +5,7 @@
 
 #include <SDL_opengl.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,9 +14,13 @@
 #include "base/Utils.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
+#include "game/Toolbar.h"
 #include "game/screens/MapSigns.h"
 #include "game/screens/OptionsMenu.h"
+#include "game/screens/PictureViewer.h"
+#include "game/screens/WorldEditor.h"
 #include "game/screens/WorldMap.h"
+#include "render/Batch.h"
 
 namespace {
 
@@ -212,6 +217,14 @@ TEST_F(WorldMapPlayTest, FromTheFirstStartThroughTheIntroToTheMapAndBack)
     EXPECT_EQ(worldMap->state, Playing);
     EXPECT_EQ(worldMap->current, 40);
     EXPECT_EQ(Progress::Of(*worldMap->levels[40]), freshFirst);
+
+    // Quitting with the level open saves it first: the next start has its road.
+    Play(Stroke(*worldMap->levels[40], 2, 1));
+    const Progress drawn = Progress::Of(*worldMap->levels[40]);
+    EXPECT_GT(drawn.concrete, 0);
+    Restart();
+    Play("wait 2\n");
+    EXPECT_EQ(Progress::Of(*worldMap->levels[40]), drawn);
 }
 
 // Within a few levels of each channel: the blend rounds.
@@ -384,6 +397,125 @@ TEST_F(WorldMapViewTest, CarCamBandsAndOptionsDimming)
         MakeColour((uint8_t)((lit & 255) * 30 / 255), (uint8_t)(((lit >> 8) & 255) * 30 / 255),
             (uint8_t)(((lit >> 16) & 255) * 30 / 255), 255),
         "options");
+}
+
+// Live thumbnails: every built level, and the cell being opened, advances once
+// per drawn frame of the map view while the zoom rests, on a tick offset by its cell.
+TEST_F(WorldMapViewTest, BuiltLevelsRunOncePerDrawnFrameWhileTheZoomRests)
+{
+    Play("wait 1\n");
+    WorldMap& map = OnMap();
+    struct Case {
+        const char* name;
+        int cell;
+        bool built;
+        int32_t state; // Playing: cell 50 open, ZoomingIn: the case's cell open
+        bool atRest;
+        int frame;
+        bool runs;
+        bool spawnTick; // a thumbnail's roads of the tick's parity forget their queues
+    };
+    const Case cases[] = {
+        {"a built level at rest", 40, true, Map, true, 30, true, true},
+        {"between its spawn ticks", 40, true, Map, true, 24, true, false},
+        {"its tick offset by 6 per cell", 41, true, Map, true, 24, true, true},
+        {"while the zoom moves", 40, true, Map, false, 30, false, false},
+        {"an unbuilt level", 40, false, Map, true, 30, false, false},
+        {"the unbuilt cell being opened", 40, false, ZoomingIn, true, 30, true, false},
+        {"while a level is played", 40, true, Playing, true, 30, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        map.ReturnToMap();
+        Level& level = *map.levels[c.cell];
+        const int keptConcrete = level.concreteUsed;
+        level.concreteUsed = c.built ? 100 : 0;
+        map.camX = map.camY = map.targetX = map.targetY = 0.0f;
+        map.zoom = map.targetZoom = 9.0f;
+        if (c.state != Map) {
+            map.OpenCell(c.state == Playing ? 50 : c.cell);
+            map.camX = map.targetX;
+            map.camY = map.targetY;
+            map.zoom = map.targetZoom;
+            map.state = c.state;
+        }
+        if (!c.atRest)
+            map.targetZoom = std::nextafter(map.zoom, 100.0f);
+        int queued = 0;
+        for (int k = 0; k < kRoadSlotCount; k++) {
+            level.roadEnds[k].waitingCars = 5;
+            queued += (k % 2 == 1 && level.HasRoad(k) && level.roadEnds[k].demandSum > 0);
+        }
+        ASSERT_GT(queued, 0) << "no road of an odd slot with traffic";
+        level.spawnRateIndex = -1;
+        map.frame = c.frame;
+        map.Draw();
+        FlushBatch();
+        EXPECT_EQ(level.spawnRateIndex != -1, c.runs);
+        for (int k = 0; k < kRoadSlotCount; k++) {
+            // Tick 30 is the spawn tick of the odd slots.
+            const bool forgets = c.spawnTick && k % 2 == 1 && level.HasRoad(k) && level.roadEnds[k].demandSum > 0;
+            EXPECT_EQ(level.roadEnds[k].waitingCars, forgets ? 0 : 5) << "road " << k;
+            level.roadEnds[k].waitingCars = 0;
+        }
+        level.concreteUsed = keptConcrete;
+        level.ClearCars();
+        map.targetZoom = map.zoom;
+    }
+    map.ReturnToMap();
+}
+
+// Ctrl+E in any state of the map: the editor takes over at the end of the frame,
+// entered afresh, and the map keeps its own state for the way back.
+TEST_F(WorldMapViewTest, CtrlEOpensTheWorldEditorInAnyState)
+{
+    Play("wait 1\n");
+    WorldMap& map = OnMap();
+    for (int32_t state : {Map, Playing}) {
+        map.ReturnToMap();
+        if (state == Playing) {
+            map.OpenCell(50);
+            map.state = Playing;
+        }
+        worldEditor->hoverCell = -5;
+        Play("key e\nframe\n");
+        EXPECT_EQ(screenManager->current, worldMap) << state;
+        Play("key ctrl+e\nframe\n");
+        EXPECT_EQ(screenManager->current, worldEditor) << state;
+        EXPECT_EQ(worldEditor->hoverCell, 40) << state; // OnEnter puts it on the centre
+        EXPECT_FLOAT_EQ(worldEditor->viewSize, 9.0f) << state;
+        EXPECT_EQ(map.state, state);
+        Show(worldMap);
+    }
+    map.ReturnToMap();
+}
+
+// The second page's last button, once the level's goal is reached: the picture
+// viewer over the level, on the level's own set.
+TEST_F(WorldMapViewTest, ThePicturesButtonOpensTheViewerOnTheLevelsSet)
+{
+    Play("wait 1\n");
+    WorldMap& map = OnMap();
+    const int set = 5;
+    const int cell = exampleSets[set].cell;
+    map.OpenCell(cell);
+    map.camX = map.targetX;
+    map.camY = map.targetY;
+    map.zoom = map.targetZoom;
+    map.state = Playing;
+    Level& level = *map.levels[cell];
+    level.goalReached = 1;
+    altMenuOpen = true;
+    Play("frame\n"); // the enable flags of the second page
+    const float x = level.hudX + 3.5f * cellWidth;
+    const float y = level.hudY + cellHeight / 2;
+    Play(StringFormat("press %.1f %.1f\nframe\nrelease %.1f %.1f\nframe\n", x, y, x, y));
+    EXPECT_TRUE(screenManager->overlayActive);
+    EXPECT_EQ(pictureViewer->set, set);
+    EXPECT_TRUE(altMenuOpen);
+    screenManager->overlayActive = false;
+    level.goalReached = 0;
+    map.ReturnToMap();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "AppFixture.h"
 #include "DebugCapture.h"
 #include "RenderFixture.h"
+#include "base/Utils.h"
 #include "render/Screenshot.h"
 #include "ui/Screen.h"
 
@@ -199,6 +200,16 @@ TEST_F(ScreenshotLoopTest, CtrlPCapturesTheDrawnFrameAlsoInAFastFrameAndBeforeAF
     Image image = LoadPng("capture/1440x960-0002.png");
     EXPECT_EQ(image.width, 1440);
     ExpectUpright(image);
+
+    // In full screen the name carries the new size, and the count runs on.
+    RunOneFrame();
+    PushKey('p', KMOD_LCTRL);
+    RunOneFrame();
+    EXPECT_EQ(screenshotNumber, 3);
+    EXPECT_NE(screenWidth, 1440) << "full screen takes the display's size";
+    Image full = LoadPng(StringFormat("capture/%dx%d-0003.png", screenWidth, screenHeight));
+    EXPECT_EQ(full.width, screenWidth);
+    EXPECT_EQ(full.height, screenHeight);
 
     PushKey(SDLK_RETURN, KMOD_LALT);
     RunOneFrame();

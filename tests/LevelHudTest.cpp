@@ -188,6 +188,8 @@ TEST_F(LevelHudTest, GoalBoxAndPicturesIconTakeTurnsOnceTheGoalIsReached)
             DrawHudFrame(level);
             EXPECT_EQ(level.goalFrames, c.framesBefore + (c.reached ? 1 : 0));
             EXPECT_EQ(Count(kSoundWonpic), c.wonpic);
+            for (const HeardSound& s : heardSounds)
+                EXPECT_EQ(s.pitch, 1.0f);
             // The goal box's right-hand frame bar, and the icon on the second page's button 3.
             EXPECT_EQ(SameColour(ReadPixel(100 + 56, 260 + 18), level.layerMeshes[0].colour), c.box);
             if (second) {

@@ -273,8 +273,13 @@ TEST_F(OptionsMenuTest, OnlyIconsOfWonLevelsAreLitAndClickable)
 
 TEST_F(OptionsMenuTest, TheSoundButtonSwitchesTheSampleVolumeAfterCtrlM)
 {
-    // What Ctrl+M leaves behind: silence, with the menu still showing sound on.
-    SetSampleVolume(0);
+    // Ctrl+M through the frame: silence, with the menu still showing sound on.
+    input.keyPressed['m'] = 1;
+    input.ctrlPressed = 1;
+    manager->RunFrame();
+    ClearFrameEdges();
+    ASSERT_EQ(FakeAudio::sampleVolumes, (std::vector<uint32_t>{0}));
+    EXPECT_EQ(menu->muted, 0);
     ClickButton(kOptionsSound);
     EXPECT_EQ(menu->muted, 1);
     ClickButton(kOptionsSound);

@@ -404,6 +404,32 @@ TEST_F(WorldMapTest, CameraFliesOnAStraightLineAndArrivesWithTheZoom)
     EXPECT_EQ(m.frame, 0);
 }
 
+// The open level runs one tick a frame, on the map's frame count plus its cell:
+// seen through its route costs, which relax each tick on the nodes whose index
+// is the tick modulo 60.
+TEST_F(WorldMapTest, ThePlayedLevelRunsOnTheFrameCountPlusItsCell)
+{
+    WorldMap& m = BuildOnMap();
+    m.OpenCell(40);
+    m.camX = m.targetX;
+    m.camY = m.targetY;
+    m.zoom = m.targetZoom;
+    Frame(-5.0f, -5.0f);
+    ASSERT_EQ(m.state, Playing);
+    Level& level = *m.levels[40];
+    const int relaxed = 7;
+    ASSERT_GT(level.nodes.size(), (size_t)relaxed);
+    ASSERT_FALSE(level.nodes[relaxed].links.empty());
+    for (RoadNode& node : level.nodes)
+        for (RoadLink& link : node.links)
+            link.cost = 0;
+    m.frame = 60 + relaxed - 40 - 1; // the frame's own count comes first
+    Frame(-5.0f, -5.0f);
+    for (size_t n = 0; n < level.nodes.size(); n++)
+        for (const RoadLink& link : level.nodes[n].links)
+            EXPECT_EQ(link.cost != 0, n == (size_t)relaxed) << "node " << n;
+}
+
 TEST_F(WorldMapTest, ClicksOpenCellsSignsActWhereverReleased)
 {
     WorldMap& m = BuildOnMap();

@@ -29,6 +29,9 @@ TEST_F(ResizeRebuildTest, TheOpenLevelIsSavedAndComesBackWithItsRoads)
     Play("window 1280 800\nframe\n");
     ASSERT_NE(worldMap, nullptr);
     EXPECT_EQ(screenManager->current, worldMap);
+    // The World Efficiency still 0: the new world opens on the intro again.
+    EXPECT_EQ(worldMap->state, Playing);
+    EXPECT_EQ(worldMap->current, cell);
     const Level& reloaded = *worldMap->levels[cell];
     EXPECT_EQ(reloaded.nodes.size(), nodes);
     EXPECT_EQ(reloaded.concreteUsed, concrete);

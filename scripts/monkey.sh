@@ -35,9 +35,11 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # Mesa's modules that SDL_Quit unloads keep a few allocations: not the game's.
 export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0"
 log="$work/monkey.log"
-status=0
-(cd "$work/game" && ./quilmora_monkey "$seed" "$seconds") >"$log" 2>&1 || status=$?
-grep -v '^\(DEBUG\|INFO\)' "$log" | grep -E '^(monkey:|at |end )' || true
+# The figures as they come; everything in the log.
+set +e
+(cd "$work/game" && ./quilmora_monkey "$seed" "$seconds" 2>&1) | tee "$log" | grep --line-buffered -E '^(monkey:|at |end )'
+status=${PIPESTATUS[0]}
+set -e
 if grep -q -E 'ERROR: (Address|Leak)Sanitizer|runtime error:|SUMMARY: ' "$log"; then
     grep -m 1 -A 40 -E 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$log" || true
     [ "$status" != 0 ] || status=1

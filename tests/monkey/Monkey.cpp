@@ -9,7 +9,6 @@
 // folder: it writes a configuration there and the game saves as it plays.
 // Exit status 0 when the run ended in order and every check held.
 #include <SDL.h>
-#include <dirent.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -31,7 +30,6 @@
 #include "game/Toolbar.h"
 #include "game/screens/MapSigns.h"
 #include "game/screens/OptionsMenu.h"
-#include "game/screens/PictureViewer.h"
 #include "game/screens/WorldEditor.h"
 #include "game/screens/WorldMap.h"
 #include "input/Input.h"
@@ -62,7 +60,7 @@ struct Random {
 
     uint32_t Next()
     {
-        // xorshift64*: fast, and the same run for the same seed everywhere.
+        // xorshift64*: our own, so a seed gives the same numbers everywhere.
         state ^= state >> 12;
         state ^= state << 25;
         state ^= state >> 27;

@@ -5,10 +5,13 @@
 #include <cstdlib>
 #include <tinyxml.h>
 
+#include "base/Paths.h"
+#include "base/Utils.h"
 #include "game/GameTables.h"
 #include "game/screens/PictureViewer.h"
 #include "game/screens/WorldEditor.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "platform/Clock.h"
 #include "platform/Memory.h"
 #include "render/Batch.h"
@@ -16,12 +19,9 @@
 #include "render/Screenshot.h"
 #include "render/Texture.h"
 #include "shell/Config.h"
-#include "input/Input.h"
-#include "base/Paths.h"
-#include "ui/ScreenManager.h"
-#include "base/Utils.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
+#include "ui/ScreenManager.h"
 
 const int kScreenshotKey = 'p'; // with Ctrl
 

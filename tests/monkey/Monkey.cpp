@@ -90,8 +90,8 @@ static int actionsInLevel = 0;
 static int actionsInEditor = 0;
 
 // Commands of the next script.
-static void Add(InputCommandType type, float x0 = 0.0f, float y0 = 0.0f, float x1 = 0.0f, float y1 = 0.0f,
-    int count = 0)
+static void Add(
+    InputCommandType type, float x0 = 0.0f, float y0 = 0.0f, float x1 = 0.0f, float y1 = 0.0f, int count = 0)
 {
     InputCommand command;
     command.type = type;
@@ -386,8 +386,8 @@ static void PlayLevel(Level& level)
     }
 }
 
-static const SDL_Keycode kEditorKeys[] = {'z', 'w', SDLK_DELETE, '-', '=', 'i', 'o', 'b', 's', 'a', 'c', ',', '.',
-    'n', 'm', SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN};
+static const SDL_Keycode kEditorKeys[] = {'z', 'w', SDLK_DELETE, '-', '=', 'i', 'o', 'b', 's', 'a', 'c', ',', '.', 'n',
+    'm', SDLK_LEFT, SDLK_RIGHT, SDLK_UP, SDLK_DOWN};
 
 static void PlayEditor()
 {
@@ -559,8 +559,8 @@ int main(int argc, char** argv)
 #ifdef QUILMORA_ASAN
     // SDL_Quit unloads Mesa's modules, which keep a few allocations of their
     // own; pinned, the leak report can name them for the suppressions.
-    const char* mesaModules[] = {"libEGL_mesa.so.0", "libEGL.so.1", "libglapi.so.0",
-        "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+    const char* mesaModules[] = {
+        "libEGL_mesa.so.0", "libEGL.so.1", "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
     for (const char* module : mesaModules)
         dlopen(module, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 #endif
@@ -613,8 +613,8 @@ int main(int argc, char** argv)
 
     int failures = CheckSaves();
     if (peakAtOneMinute > 0 && PeakRssKb() - peakAtOneMinute > kGrowthLimitKb) {
-        printf("monkey: peak RSS grew from %ld MB at one minute to %ld MB\n", peakAtOneMinute / 1024,
-            PeakRssKb() / 1024);
+        printf(
+            "monkey: peak RSS grew from %ld MB at one minute to %ld MB\n", peakAtOneMinute / 1024, PeakRssKb() / 1024);
         failures++;
     }
     printf("monkey: %s\n", failures ? "FAILED" : "passed");

@@ -12,6 +12,7 @@
 
 #include "base/Paths.h"
 #include "base/Utils.h"
+#include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/Toolbar.h"
@@ -381,6 +382,21 @@ TEST_F(WorldMapViewTest, CarCamBandsAndOptionsDimming)
         ExpectColourNear(PixelAt(c.point), c.want, c.name);
         EXPECT_FLOAT_EQ(map.zoom, 0.5f) << c.name;
     }
+    // A followed car: every drawn frame the view takes its position.
+    const int car = carPool.freeCarHead;
+    ASSERT_NE(car, -1);
+    Car& followed = carPool.cars[car];
+    const Car keptCar = followed;
+    followed.id = car;
+    followed.pos = Vec2{960.0f, 640.0f};
+    map.followCar = car;
+    map.followCell = 80;
+    map.followPos = Vec2{0.0f, 0.0f};
+    Play("wait 1\n");
+    EXPECT_FLOAT_EQ(map.followPos.x, 960.0f);
+    EXPECT_FLOAT_EQ(map.followPos.y, 640.0f);
+    ExpectColourNear(PixelAt(Vec2{860.0f, 540.0f}), lotColour[2], "below the followed car");
+    followed = keptCar;
     map.ReturnToMap();
 
     // The options menu dims the map to an eighth of its light; the corner cell is grey.

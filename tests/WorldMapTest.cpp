@@ -175,6 +175,31 @@ TEST_F(WorldMapTest, FirstStartOpensTheIntroAtRestAndChainsIntoTheFirstLevel)
     EXPECT_FLOAT_EQ(m.camY, 4.0f);
 }
 
+// Once a level is measured above 0 the next start shows the map, at rest on the
+// revealed square, with no level open.
+TEST_F(WorldMapTest, AStartWithAWorldEfficiencyOpensTheMapAtRest)
+{
+    WorldMap& m = BuildOnMap();
+    for (int cell : {31, 40}) {
+        m.OpenCell(cell);
+        m.levels[cell]->concreteUsed = 30;
+        m.levels[cell]->efficiency = cell;
+        m.ReturnToMap();
+    }
+    EXPECT_EQ(m.worldEfficiency, 71);
+
+    Build();
+    EXPECT_EQ(map->worldEfficiency, 71);
+    EXPECT_EQ(map->state, Map);
+    EXPECT_EQ(map->current, -1);
+    EXPECT_FLOAT_EQ(map->camX, 3.0f);
+    EXPECT_FLOAT_EQ(map->camY, 3.0f);
+    EXPECT_FLOAT_EQ(map->zoom, 3.0f);
+    EXPECT_FLOAT_EQ(map->targetZoom, 3.0f);
+    for (int c = 0; c < 81; c++)
+        EXPECT_FALSE(map->levels[c]->isActive) << c;
+}
+
 TEST_F(WorldMapTest, PerCellFlagsAreSetOnlyByConstruction)
 {
     WorldMap& m = Build();

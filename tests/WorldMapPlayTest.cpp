@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "RoundaboutNetwork.h"
 #include "base/Paths.h"
 #include "base/Utils.h"
 #include "game/CarPool.h"
@@ -532,6 +533,66 @@ TEST_F(WorldMapViewTest, ThePicturesButtonOpensTheViewerOnTheLevelsSet)
     screenManager->overlayActive = false;
     level.goalReached = 0;
     map.ReturnToMap();
+}
+
+// Shadows of the elevated layers: under the open cell and the cells around a
+// followed car only. The same view each time, so only the shadows differ.
+TEST_F(WorldMapViewTest, ShadowsFallOnlyUnderTheOpenCellAndAroundTheFollowedCar)
+{
+    Play("wait 1\n");
+    WorldMap& map = OnMap();
+    Level& level = *map.levels[41];
+    LayRoundabout(level); // a ring on layer 1
+    // The map has no ground to darken: a road under the ring takes its shadow.
+    roundabout::LayRoad(level, Vec2{100.0f, 330.0f}, Vec2{860.0f, 330.0f}, 0);
+    ASSERT_GT(level.concreteUsed, 0);
+    struct Case {
+        const char* name;
+        int current;
+        int followCell; // -1 no car followed; else the view centres on cell 41 from it
+        bool shadow;
+    };
+    const Case cases[] = {
+        {"the open cell", 41, -1, true},
+        {"a built cell", -1, -1, false},
+        {"a cell beside the followed car", -1, 42, true},
+        {"two cells from the followed car", -1, 43, false},
+    };
+    std::vector<uint8_t> frames[4];
+    for (int i = 0; i < 4; i++) {
+        const Case& c = cases[i];
+        map.current = c.current;
+        map.carCam = c.followCell == -1 ? 0 : 2;
+        map.followCar = -1;
+        map.followCell = c.followCell;
+        map.followPos = Vec2{480.0f - 960.0f * (float)(c.followCell - 41), 320.0f};
+        map.camX = map.targetX = 5.0f;
+        map.camY = map.targetY = 4.0f;
+        map.zoom = map.targetZoom = 1.0f;
+        map.frame = 1; // tick 7 for cell 41: no car spawns
+        map.Draw();
+        FlushBatch();
+        frames[i].resize((size_t)kScriptDefaultWidth * kScriptDefaultHeight * 4);
+        glReadPixels(0, 0, kScriptDefaultWidth, kScriptDefaultHeight, GL_RGBA, GL_UNSIGNED_BYTE, frames[i].data());
+    }
+    map.current = -1;
+    map.carCam = 0;
+    map.followCell = -1;
+    // Each pair: shadowed frame against the frame without; a shadow only darkens.
+    for (int pair = 0; pair < 4; pair += 2) {
+        const std::vector<uint8_t>& shaded = frames[pair];
+        const std::vector<uint8_t>& plain = frames[pair + 1];
+        int darker = 0, lighter = 0;
+        for (size_t p = 0; p < shaded.size(); p += 4) {
+            darker += shaded[p] + 8 < plain[p];
+            lighter += shaded[p] > plain[p] + 8;
+        }
+        EXPECT_GT(darker, 500) << cases[pair].name;
+        EXPECT_EQ(lighter, 0) << cases[pair].name;
+    }
+    level.ClearCars();
+    level.ResetNetwork();
+    ASSERT_EQ(level.concreteUsed, 0);
 }
 
 } // namespace

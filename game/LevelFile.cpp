@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "game/ByteStream.h"
+#include "base/ByteStream.h"
 #include "game/Level.h"
 #include "game/StrokeLog.h"
 #include "platform/FileSystem.h"

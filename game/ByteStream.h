@@ -1,3 +1,0 @@
-#pragma once
-// Moved: the byte stream is part of the shared base.
-#include "base/ByteStream.h"

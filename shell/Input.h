@@ -1,3 +1,0 @@
-#pragma once
-// Moved to input/.
-#include "input/Input.h"

@@ -1,3 +1,0 @@
-#pragma once
-// Moved to base/.
-#include "base/Paths.h"

@@ -1,3 +1,0 @@
-#pragma once
-// Moved to ui/.
-#include "ui/Screen.h"

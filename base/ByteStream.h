@@ -46,7 +46,7 @@ struct ByteReader {
         if (Left() < 4)
             return false;
         *v = (uint32_t)data[pos] | (uint32_t)data[pos + 1] << 8 | (uint32_t)data[pos + 2] << 16 |
-             (uint32_t)data[pos + 3] << 24;
+            (uint32_t)data[pos + 3] << 24;
         pos += 4;
         return true;
     }

@@ -58,7 +58,12 @@ Colour HsvToRgb(int hue, int saturation, int value)
     int q = (6000 - f * saturation) * v / 6000;
     int t = (6000 - (60 - f) * saturation) * v / 6000;
     static const int kSectorChannels[6][3] = {
-        {0, 3, 1}, {2, 0, 1}, {1, 0, 3}, {1, 2, 0}, {3, 1, 0}, {0, 1, 2},
+        {0, 3, 1},
+        {2, 0, 1},
+        {1, 0, 3},
+        {1, 2, 0},
+        {3, 1, 0},
+        {0, 1, 2},
     };
     const int values[4] = {v, p, q, t};
     const int* pick = kSectorChannels[sector];

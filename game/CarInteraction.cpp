@@ -38,15 +38,15 @@ const float kHeadOnCos = 0.8829476f;
 // cell arithmetic, so cars two cells apart always fail the distance test and
 // only the 3 x 3 cells around a car need to be visited.
 const float kCellSize = 24.0f;
-const int kReach = 2;  // cells visited on each side: 48 units
+const int kReach = 2; // cells visited on each side: 48 units
 const float kCellScale = 1.0f / kCellSize;
 // The bucketed region, design units: the level and a quarter of its width around it.
 // Cars outside it, or with a position that is not finite, are checked against
 // every other car, as the distance test may not rule them out.
 const float kGridLeft = -240.0f;
 const float kGridTop = -240.0f;
-const int kInnerColumns = 60;  // to x = 1200
-const int kInnerRows = 47;  // to y = 888
+const int kInnerColumns = 60; // to x = 1200
+const int kInnerRows = 47; // to y = 888
 // An empty ring of cells around the region keeps the 3 x 3 visit in bounds.
 const int kBucketColumns = kInnerColumns + 2 * kReach;
 const int kBucketRows = kInnerRows + 2 * kReach;
@@ -64,22 +64,22 @@ struct PairScan {
     float y[kCarPoolSize];
     int layer[kCarPoolSize];
     uint8_t removed[kCarPoolSize];
-    int cellOf[kCarPoolSize];  // -1 checked against every car
+    int cellOf[kCarPoolSize]; // -1 checked against every car
     int cellStart[kBucketCells + 1];
-    int cellHead[kBucketCells];  // first entry after the cars already scanned
+    int cellHead[kBucketCells]; // first entry after the cars already scanned
     int itemCar[kCarPoolSize];
     float itemX[kCarPoolSize];
     float itemY[kCarPoolSize];
     int itemLayer[kCarPoolSize];
-    int routeNext[kCarPoolSize];     // the next two nodes of each car's route
+    int routeNext[kCarPoolSize]; // the next two nodes of each car's route
     int routeAfter[kCarPoolSize];
     uint8_t routeLast[kCarPoolSize]; // on the last link of its route
     // Stopped by this scan: as the scan starts every car free, a further StopCar
     // would change nothing.
     uint8_t stopped[kCarPoolSize];
-    int near[kCarPoolSize];          // one car's candidates that pass the distance test
-    int wide[kCarPoolSize];  // the cars checked against every car
-    int duplicates[kCarPoolSize];  // one car's duplicates, released in list order
+    int near[kCarPoolSize]; // one car's candidates that pass the distance test
+    int wide[kCarPoolSize]; // the cars checked against every car
+    int duplicates[kCarPoolSize]; // one car's duplicates, released in list order
 };
 PairScan pairScan;
 
@@ -88,7 +88,6 @@ int RouteNode(const Car& car, int i)
 {
     return i >= 0 && i < (int)car.path.size() ? car.path[i] : -1;
 }
-
 
 // Makes car r stop within dist of where it stands.
 void HoldBack(int r, float dist)
@@ -183,7 +182,7 @@ bool RoutesMeetSoon(const PairScan& scan, int a, int b)
     int bNext = scan.routeNext[b];
     int bAfter = scan.routeAfter[b];
     return aNext == bNext || aAfter == bNext || aNext == bAfter || aAfter == bAfter || scan.routeLast[a] ||
-           scan.routeLast[b];
+        scan.routeLast[b];
 }
 
 // Pair rule for a newer car i and an older car j that may touch.

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "base/Utils.h"
 #include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/SimState.h"
 #include "game/Traffic.h"
 #include "game/WorldLink.h"
-#include "base/Utils.h"
 
 namespace {
 

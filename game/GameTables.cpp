@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "game/CarPool.h"
-#include "base/Window.h"
 #include "base/Utils.h"
+#include "base/Window.h"
+#include "game/CarPool.h"
 
 float cellWidth = 60.0f;
 float cellHeight = 64.0f;
@@ -14,9 +14,7 @@ Colour lotColour[kLotColourCount] = {};
 float TurnSpeedTable[kTurnSpeedSteps + 1] = {};
 
 const int StyleColourIndex[kStyleCount] = {
-    8, 4, 0, 7, 2, 5, 7, 1, 3, 5, 7, 2, 7, 6, 4, 2, 3,
-    5, 7, 0, 4, 1, 2, 4, 2, 0, 0, 3, 2, 7, 0, 5, 7, 5,
-};
+    8, 4, 0, 7, 2, 5, 7, 1, 3, 5, 7, 2, 7, 6, 4, 2, 3, 5, 7, 0, 4, 1, 2, 4, 2, 0, 0, 3, 2, 7, 0, 5, 7, 5};
 
 // The row index is also the options menu's icon index.
 const ExampleSet exampleSets[kExampleSetCount] = {
@@ -70,15 +68,15 @@ void InitGameTables()
         roadColour[k] = HsvToRgb(RoadHue(k), 75, 70);
         lotColour[k] = HsvToRgb(RoadHue(k), 30, 80);
     }
-    lotColour[7] = 0xffccccccu;  // grey
-    lotColour[8] = 0xffc97c5bu;  // water
-    lotColour[9] = 0xffffffffu;  // white
+    lotColour[7] = 0xffccccccu; // grey
+    lotColour[8] = 0xffc97c5bu; // water
+    lotColour[9] = 0xffffffffu; // white
 
     carPool.FreeAll();
 
     // Full speed up to a 10 degree turn, falling linearly to 0.25 at 90 degrees.
-    const float kStraightAngle = 0.17453294f;  // radians, 10 degrees
-    const float kPerAngle = 0.71619725f;       // 1 / 80 degrees in radians
+    const float kStraightAngle = 0.17453294f; // radians, 10 degrees
+    const float kPerAngle = 0.71619725f; // 1 / 80 degrees in radians
     for (int i = 0; i <= kTurnSpeedSteps; i++) {
         float theta = std::acos((float)i / (float)kTurnSpeedSteps);
         float v = 2.0f - (theta - kStraightAngle) * 1.75f * kPerAngle;

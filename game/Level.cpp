@@ -3,17 +3,17 @@
 
 #include <cassert>
 
+#include "base/Window.h"
 #include "game/GameTables.h"
 #include "game/LevelLayout.h"
 #include "game/WorldLink.h"
-#include "base/Window.h"
 
 // Mesh colours: the higher the layer, the lighter.
 static const Colour kLayerColours[kLayerCount] = {0xff664e38u, 0xff998673u, 0xffbfb6acu};
 static const Colour kShadowColour = 0xffd8d8d8u;
 
-const float kSignInset = 32.0f;         // a sign stands this far in from the level's border
-const float kSignAlong = 96.0f;         // and this far along the edge from the road's centre line
+const float kSignInset = 32.0f; // a sign stands this far in from the level's border
+const float kSignAlong = 96.0f; // and this far along the edge from the road's centre line
 
 static int GridIndex(int column, int row)
 {
@@ -27,8 +27,7 @@ static void ClearRoadState(RoadEnd& road)
         flag = 0;
 }
 
-Level::Level(int index, const AreaDef* area)
-    : index(index), area(area)
+Level::Level(int index, const AreaDef* area) : index(index), area(area)
 {
     assert(area && "a level needs its cell's layout record");
     static const AreaDef kEmptyArea = {};
@@ -87,8 +86,8 @@ Level::Level(int index, const AreaDef* area)
             SetupHorizontalEdgeRoad(k, false, (e.x + 1) * W / kGridColumns, swap, flag);
             road.neighbourCell = cellAt(row - 1, column);
         } else if (e.y == bottom) {
-            bool flag = e.x >= 13 || isOccupied(e.x + 2, e.y) || isOccupied(e.x + 3, e.y) ||
-                        (e.x == 3 && isOccupied(12, e.y));
+            bool flag =
+                e.x >= 13 || isOccupied(e.x + 2, e.y) || isOccupied(e.x + 3, e.y) || (e.x == 3 && isOccupied(12, e.y));
             SetupHorizontalEdgeRoad(k, true, (e.x + 1) * W / kGridColumns, swap, flag);
             road.neighbourCell = cellAt(row + 1, column);
         } else if (e.x == 0) {

@@ -4,35 +4,35 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/Types.h"
 #include "game/AreaDef.h"
 #include "game/RoadMesh.h"
-#include "base/Types.h"
 
 struct Car;
 
-const int kLayerCount = 3;            // 0 the ground, 1 and 2 elevated
+const int kLayerCount = 3; // 0 the ground, 1 and 2 elevated
 const float kNoRouteCost = 100000.0f; // route cost meaning "unreachable"
 // Route cost of one design unit of link: the ticks it takes at 1.5 units per tick.
 const float kLinkCostPerUnit = 0.6666667f;
 
 struct RoadLink {
     int target = -1;
-    Vec2 dir;              // unit direction from source to target
-    float angle = 0.0f;    // atan2(dir.y, dir.x), radians
+    Vec2 dir; // unit direction from source to target
+    float angle = 0.0f; // atan2(dir.y, dir.x), radians
     float length = 0.0f;
     uint8_t active = 1;
-    int cost = 0;          // route weight; (int)(length * kLinkCostPerUnit) when made
+    int cost = 0; // route weight; (int)(length * kLinkCostPerUnit) when made
 };
 
 struct RoadNode {
     float x = 0.0f;
     float y = 0.0f;
     int layer = 0;
-    int reservedBy = -1;       // car holding the node in the current interaction pass
+    int reservedBy = -1; // car holding the node in the current interaction pass
     float reservedDist = 0.0f;
     int inDegree = 0;
-    Vec2 inDir;                // direction of the first link that arrived here
-    std::vector<RoadLink> links;  // links[0] is the main continuation
+    Vec2 inDir; // direction of the first link that arrived here
+    std::vector<RoadLink> links; // links[0] is the main continuation
 };
 
 inline Vec2 NodePos(const RoadNode& n)
@@ -41,11 +41,11 @@ inline Vec2 NodePos(const RoadNode& n)
 }
 
 struct RoadEnd {
-    int inNode = -1;               // first node of lane 0, where this road's cars start
-    int outNode = -1;              // last node of lane 1, where cars bound here leave
+    int inNode = -1; // first node of lane 0, where this road's cars start
+    int outNode = -1; // last node of lane 1, where cars bound here leave
     int waitingCars = 0;
     uint8_t connected[kRoadSlotCount] = {};
-    Vec2 laneStart[2];             // lane 0 inbound, lane 1 outbound
+    Vec2 laneStart[2]; // lane 0 inbound, lane 1 outbound
     Vec2 laneEnd[2];
     int demandSum = 0;
     int neighbourCell = -1;
@@ -60,9 +60,9 @@ struct Lot {
     int y = 0;
     int w = 0;
     int h = 0;
-    int style = -1;          // -1 for the toolbar's place
-    uint8_t bridgeable = 0;  // elevated roads may cross it
-    int road = -1;           // owning road end; -1 an object; -2 the toolbar's place
+    int style = -1; // -1 for the toolbar's place
+    uint8_t bridgeable = 0; // elevated roads may cross it
+    int road = -1; // owning road end; -1 an object; -2 the toolbar's place
 };
 
 const int kLotObject = -1;
@@ -149,19 +149,19 @@ public:
     // their scale as the return value (0 when the lot gets none).
     static float LotTiles(const Lot& lot, int spriteWidth, int cw, int ch, std::vector<Vec2>& corners);
 
-    int index = 0;           // world cell; names the save file
-    int layoutSum = 0;       // fingerprint of the layout, kept in the save file
+    int index = 0; // world cell; names the save file
+    int layoutSum = 0; // fingerprint of the layout, kept in the save file
     std::vector<RoadNode> nodes;
-    const AreaDef* area = nullptr;  // not owned
+    const AreaDef* area = nullptr; // not owned
     RoadEnd roadEnds[kRoadSlotCount];
     int spawnRateIndex = 2;
     int firstCar = -1;
-    std::vector<Lot> lots;   // interior roads' buildings, objects, the toolbar's place last
+    std::vector<Lot> lots; // interior roads' buildings, objects, the toolbar's place last
     int roadCount = 0;
     int pairsLeft = 0;
     uint8_t networkComplete = 0;
     int concreteUsed = 0;
-    int efficiency = -1;     // -1 none or jammed
+    int efficiency = -1; // -1 none or jammed
     int jamFrames = 0;
     RoadMesh layerMeshes[kLayerCount];
     RoadMesh shadowMeshes[kLayerCount - 1];

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/Window.h"
 #include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
@@ -15,7 +16,6 @@
 #include "game/WorldLink.h"
 #include "render/Batch.h"
 #include "render/Font.h"
-#include "base/Window.h"
 #include "sound/SoundEffects.h"
 
 // Zooms (cells across the screen) beyond which a part is left out.

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "base/ByteStream.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
+#include "base/Window.h"
 #include "game/Level.h"
 #include "game/StrokeLog.h"
 #include "platform/FileSystem.h"
-#include "base/Window.h"
-#include "base/Paths.h"
-#include "base/Utils.h"
 
 // Bytes of a node record without its links, and of one link record.
 static const size_t kNodeRecordBytes = 16;

@@ -8,18 +8,18 @@
 
 #include <climits>
 
+#include "base/Window.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/SpriteRef.h"
 #include "game/Toolbar.h"
+#include "input/Input.h"
 #include "render/Batch.h"
 #include "render/Font.h"
-#include "base/Window.h"
-#include "input/Input.h"
-#include "ui/ScreenManager.h"
 #include "sound/SoundEffects.h"
+#include "ui/ScreenManager.h"
 
 std::string statusMessage;
 int messageTimer = 0;

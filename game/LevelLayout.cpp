@@ -5,11 +5,11 @@
 
 namespace {
 
-const float kEdgeLaneReach = 64.0f;      // design units an edge lane runs beyond and inside the border
-const float kEdgeLaneOffset = 32.0f;     // from an edge road's centre line to each lane
-const float kCornerLaneReach = 88.0f;    // a corner lane's reach on each axis
+const float kEdgeLaneReach = 64.0f; // design units an edge lane runs beyond and inside the border
+const float kEdgeLaneOffset = 32.0f; // from an edge road's centre line to each lane
+const float kCornerLaneReach = 88.0f; // a corner lane's reach on each axis
 const float kCornerLaneOffset = 22.624f; // a corner lane's offset on each axis (32 across the diagonal)
-const int kInteriorLaneReach = 32;       // an interior lane runs this far outside and inside its side
+const int kInteriorLaneReach = 32; // an interior lane runs this far outside and inside its side
 const int kToolbarCells = 4;
 
 // The right-hand side of a direction as seen on the screen, y down.
@@ -110,9 +110,9 @@ void InteriorLanes(int outSide, int inSide, const Lot& rectangle, Vec2 laneStart
     const int d = kInteriorLaneReach;
     // Outer and inner points of the sides top, right, bottom, left.
     const Vec2 outerPoint[4] = {{(float)mx, (float)(Y - d)}, {(float)(X + Wd + d), (float)my},
-                                {(float)mx, (float)(Y + Ht + d)}, {(float)(X - d), (float)my}};
+        {(float)mx, (float)(Y + Ht + d)}, {(float)(X - d), (float)my}};
     const Vec2 innerPoint[4] = {{(float)mx, (float)(Y + d)}, {(float)(X + Wd - d), (float)my},
-                                {(float)mx, (float)(Y + Ht - d)}, {(float)(X + d), (float)my}};
+        {(float)mx, (float)(Y + Ht - d)}, {(float)(X + d), (float)my}};
     // Sides outside 0..3 never come from the editor; wrap them rather than read past the table.
     const int in = inSide & 3;
     const int out = outSide & 3;
@@ -146,10 +146,10 @@ bool RoadLanes(const AreaEntry& e, int W, int H, Vec2 laneStart[2], Vec2 laneEnd
         CornerLanes(e.x == 0 ? 0 : W, e.y == 0 ? 0 : H, swap, laneStart, laneEnd);
     else if (e.y == 0 || e.y == bottom)
         EdgeLanes(false, e.y == 0 ? 0.0f : (float)H, e.y == 0 ? 1.0f : -1.0f, (e.x + 1) * W / kGridColumns, swap,
-                  laneStart, laneEnd);
+            laneStart, laneEnd);
     else if (e.x == 0 || e.x == last)
-        EdgeLanes(true, e.x == 0 ? 0.0f : (float)W, e.x == 0 ? 1.0f : -1.0f, (e.y + 1) * H / kGridRows, swap,
-                  laneStart, laneEnd);
+        EdgeLanes(true, e.x == 0 ? 0.0f : (float)W, e.x == 0 ? 1.0f : -1.0f, (e.y + 1) * H / kGridRows, swap, laneStart,
+            laneEnd);
     else
         return false;
     return true;

@@ -23,7 +23,8 @@ void Level::StrokePenUp(int layer)
 void Level::StrokePoint(int layer, int node, int arrow)
 {
     assert(layer >= 0 && layer < kLayerCount && "stroke on a layer that does not exist");
-    assert(node >= 0 && node < (int)nodes.size() && node <= kMaxStrokeNodes && "stroke through a node that does not exist");
+    assert(node >= 0 && node < (int)nodes.size() && node <= kMaxStrokeNodes &&
+        "stroke through a node that does not exist");
     if (layer < 0 || layer >= kLayerCount || node < 0 || node >= (int)nodes.size() || node > kMaxStrokeNodes)
         return;
     strokeLog.push_back(StrokeHead(layer, arrow));

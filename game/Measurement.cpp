@@ -3,13 +3,13 @@
 #include <climits>
 #include <cmath>
 
+#include "base/Utils.h"
 #include "game/CarPool.h"
 #include "game/CarSpawn.h"
 #include "game/Level.h"
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/Toolbar.h"
-#include "base/Utils.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ const float kKmhPerSpeed = 143000.0f;
 const float kComplexityScale = 0.1f;
 const float kEfficiencyScale = 0.5f;
 const int kComplexityDivisor = 10;
-const int kConcreteBase = 50;  // no network scores as if it had cost nothing
+const int kConcreteBase = 50; // no network scores as if it had cost nothing
 const float kCarSpeedWeight = 0.5f;
 
 } // namespace
@@ -74,7 +74,7 @@ void Level::MeasurementStep()
     const int complexity = demand / kComplexityDivisor;
     // Single precision, left to right: the score depends on this exact order.
     const float e = (float)complexity * kKmhPerSpeed * speedSum * kComplexityScale / (float)samples /
-                    (float)(concreteUsed + kConcreteBase) * kEfficiencyScale;
+        (float)(concreteUsed + kConcreteBase) * kEfficiencyScale;
     if (!std::isfinite(e) || e < 0.0f)
         efficiency = 0;
     else if (e >= (float)INT_MAX)

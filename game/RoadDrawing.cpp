@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "base/Window.h"
 #include "game/CarSpawn.h"
 #include "game/Direction.h"
 #include "game/GameTables.h"
@@ -12,26 +13,25 @@
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/Toolbar.h"
-#include "base/Window.h"
 #include "input/Input.h"
 #include "sound/SoundEffects.h"
 
 namespace {
 
-const float kNodeSpacing = 20.0f;       // design units between a stroke's nodes
-const float kPressRadius = 20.0f;       // a press picks up a node this close
-const float kResumeRadius = 21.0f;      // a press this close to the dozer resumes its stroke
-const float kSnapRadius = 15.0f;        // the dozer closes into a road's first node this close
-const float kFollowRadius = 6.0f;       // a step this close to the road's next node follows the road
-const float kCrossingLookBack = 25.0f;  // a fresh stroke starts on a road crossed this far behind the press
-const float kJoinLookAhead = 25.0f;     // a release joins a road crossed this far ahead
-const float kJoinRadius = 13.34f;       // or the road of a node this close to the dozer
-const float kLastStepMin = 4.0f;        // a release lays a last node at the dozer when this far
-const int kPaveTicks = 4;               // ticks between two paving sounds
-const float kPavePitchPerLayer = 0.1f;  // elevated paving sounds higher
-const int kConcreteFlashFrames = 10;   // the meter's flash; at or past this it is idle
-const int kSignFlashIdle = 10;         // a road sign's flash counter at rest
-const int kMessageFrames = 240;         // four seconds at 60 frames
+const float kNodeSpacing = 20.0f; // design units between a stroke's nodes
+const float kPressRadius = 20.0f; // a press picks up a node this close
+const float kResumeRadius = 21.0f; // a press this close to the dozer resumes its stroke
+const float kSnapRadius = 15.0f; // the dozer closes into a road's first node this close
+const float kFollowRadius = 6.0f; // a step this close to the road's next node follows the road
+const float kCrossingLookBack = 25.0f; // a fresh stroke starts on a road crossed this far behind the press
+const float kJoinLookAhead = 25.0f; // a release joins a road crossed this far ahead
+const float kJoinRadius = 13.34f; // or the road of a node this close to the dozer
+const float kLastStepMin = 4.0f; // a release lays a last node at the dozer when this far
+const int kPaveTicks = 4; // ticks between two paving sounds
+const float kPavePitchPerLayer = 0.1f; // elevated paving sounds higher
+const int kConcreteFlashFrames = 10; // the meter's flash; at or past this it is idle
+const int kSignFlashIdle = 10; // a road sign's flash counter at rest
+const int kMessageFrames = 240; // four seconds at 60 frames
 // Pointer smoothing weights; the pair as tuned, deliberately not thirds.
 const float kSmoothNew = 0.333f;
 const float kSmoothOld = 0.667f;
@@ -216,8 +216,8 @@ void Level::TrackPointer()
     if (input.pointerPressed[0])
         smoothedPointer = p;
     else
-        smoothedPointer = Vec2{p.x * kSmoothNew + smoothedPointer.x * kSmoothOld,
-                               p.y * kSmoothNew + smoothedPointer.y * kSmoothOld};
+        smoothedPointer =
+            Vec2{p.x * kSmoothNew + smoothedPointer.x * kSmoothOld, p.y * kSmoothNew + smoothedPointer.y * kSmoothOld};
     // Leaving the field lets go of the road, whatever the button does.
     if (p.x < 0.0f || p.x >= (float)virtualWidth || p.y < 0.0f || p.y >= (float)virtualHeight) {
         input.pointerPressed[0] = 0;
@@ -241,8 +241,7 @@ void Level::PressField(Vec2 q)
     const int nearest = FindNodeNear(q, kPressRadius, false, -1, -1);
     // Over a bridgeable lot a stroke may only begin on a road already above it.
     const bool refused = hit != nullptr && (!hit->bridgeable || nearest == -1 || nodes[nearest].layer == 0);
-    const bool resume =
-        strokeActive && (smallScreenMode || (!refused && Distance(q, cursorPos) < kResumeRadius));
+    const bool resume = strokeActive && (smallScreenMode || (!refused && Distance(q, cursorPos) < kResumeRadius));
     if (resume) {
         pressPos = cursorPos;
         tapPending = true;

@@ -9,15 +9,15 @@
 #include <functional>
 #include <utility>
 
+#include "base/Window.h"
 #include "game/Direction.h"
 #include "game/Level.h"
 #include "game/RoadTool.h"
-#include "base/Window.h"
 
-const float kEndSnap = 4.0f;              // a crossing this close to a link's end reuses that end node
-const float kMinSplitDistance = 0.001f;   // a crossing at the segment's own start is no crossing
-const float kMinJunctionDistance = 0.1f;  // nor one at the node being drawn from
-const float kFarAway = 100000.0f;         // design units; farther than anything in a level
+const float kEndSnap = 4.0f; // a crossing this close to a link's end reuses that end node
+const float kMinSplitDistance = 0.001f; // a crossing at the segment's own start is no crossing
+const float kMinJunctionDistance = 0.1f; // nor one at the node being drawn from
+const float kFarAway = 100000.0f; // design units; farther than anything in a level
 const size_t kStackReserve = 1000;
 const size_t kRouteReserve = 100;
 // Label improvements per node the label-correcting search may make before the
@@ -183,7 +183,7 @@ void Level::RedirectLink(int node, int k, int newTarget)
 {
     const int count = (int)nodes.size();
     assert(node >= 0 && node < count && k >= 0 && k < (int)nodes[node].links.size() && newTarget >= 0 &&
-           newTarget < count && "RedirectLink of a link that exists");
+        newTarget < count && "RedirectLink of a link that exists");
     if (node < 0 || node >= count || k < 0 || k >= (int)nodes[node].links.size() || newTarget < 0 || newTarget >= count)
         return;
     RoadLink& link = nodes[node].links[k];
@@ -196,8 +196,8 @@ void Level::RedirectLink(int node, int k, int newTarget)
 
 int Level::SplitLinkAtCrossing(int layer, Vec2 a, Vec2 b)
 {
-    const Crossing c = NearestCrossing(nodes, a, b, kMinSplitDistance,
-                                       [&](int n, const RoadNode&) { return layer == -1 || nodes[n].layer == layer; });
+    const Crossing c = NearestCrossing(
+        nodes, a, b, kMinSplitDistance, [&](int n, const RoadNode&) { return layer == -1 || nodes[n].layer == layer; });
     if (c.node == -1)
         return -1;
     const int target = nodes[c.node].links[c.link].target;
@@ -224,7 +224,7 @@ int Level::ExtendRoad(int layer, Vec2 p)
             return -1;
 
     const Crossing c = NearestCrossing(nodes, a, p, kMinJunctionDistance,
-                                       [&](int n, const RoadNode& to) { return n != drawNode && to.layer == layer; });
+        [&](int n, const RoadNode& to) { return n != drawNode && to.layer == layer; });
     if (c.node != -1) {
         // The road ends at the junction and the stroke continues from it.
         const int target = nodes[c.node].links[c.link].target;
@@ -247,8 +247,8 @@ struct RouteScratch {
     std::vector<float> dist;
     std::vector<int> prev;
     std::vector<uint8_t> settled;
-    std::vector<int> heap;     // nodes, cheapest first, a binary heap on dist
-    std::vector<int> heapAt;   // a node's place in heap, -1 outside it
+    std::vector<int> heap; // nodes, cheapest first, a binary heap on dist
+    std::vector<int> heapAt; // a node's place in heap, -1 outside it
     std::vector<int> stack;
 };
 static RouteScratch routeScratch;
@@ -258,8 +258,8 @@ static RouteScratch routeScratch;
 // paths not cheaper than the goal's are pruned. Of equally cheap routes it
 // keeps the one it reaches first, which is the rule every route follows.
 // False, with no route, once it has improved more than budget labels.
-static bool LabelCorrectingRoute(const std::vector<RoadNode>& nodes, int start, int goal, long long budget,
-                                 std::vector<int>& route)
+static bool LabelCorrectingRoute(
+    const std::vector<RoadNode>& nodes, int start, int goal, long long budget, std::vector<int>& route)
 {
     route.clear();
     const int count = (int)nodes.size();
@@ -281,7 +281,7 @@ static bool LabelCorrectingRoute(const std::vector<RoadNode>& nodes, int start, 
             stack.pop_back();
         }
         popNext = true;
-        const std::vector<RoadLink>& links = nodes[cur].links;  // cur changes only after its last link
+        const std::vector<RoadLink>& links = nodes[cur].links; // cur changes only after its last link
         const int n = (int)links.size();
         for (int i = 0; i < n; i++) {
             const int t = links[i].target;

@@ -75,7 +75,7 @@ void RoadMesh::AddPoint(Vec2 p)
             vertices.push_back(l);
             const Vec2 dd = lastDir;
             if (dd.x * d.y - dd.y * d.x > 0.0f)
-                tri(s + 4, s, s - 2 - j);      // right turn: outer side is the left
+                tri(s + 4, s, s - 2 - j); // right turn: outer side is the left
             else
                 tri(s + 4, s - 1 - j, s + 1);
             lastWasJoint = 1;

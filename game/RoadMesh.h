@@ -15,21 +15,21 @@ const int kMeshIndexCap = 65523;
 const float kShadowDrop = 16.0f;
 
 struct RoadArrow {
-    float x = 0.0f;  // place, rounded down to whole units
+    float x = 0.0f; // place, rounded down to whole units
     float y = 0.0f;
-    float c = 0.0f;  // direction times 0.25: the sprite's rotation and scale
+    float c = 0.0f; // direction times 0.25: the sprite's rotation and scale
     float s = 0.0f;
     int variant = 0; // counted from the sprite "RoadArrow"
 };
 
 struct RoadMesh {
     Colour colour = 0xff808080u;
-    float halfWidth = 20.0f;   // roads are 40 units wide
-    int shadowOf = 0;          // 0 a layer mesh; 1 or 2 the shadow of that layer
-    int pointCount = 0;        // points in the open strip; 0 = pen up
+    float halfWidth = 20.0f; // roads are 40 units wide
+    int shadowOf = 0; // 0 a layer mesh; 1 or 2 the shadow of that layer
+    int pointCount = 0; // points in the open strip; 0 = pen up
     Vec2 lastPoint;
     Vec2 lastDir;
-    int lastWasJoint = 0;      // 1 when the last point appended a joint vertex
+    int lastWasJoint = 0; // 1 when the last point appended a joint vertex
     std::vector<Vec2> vertices;
     std::vector<uint16_t> indices;
     std::vector<RoadArrow> arrows;

@@ -14,6 +14,12 @@ inline int16_t StrokeHead(int layer, int arrow)
 {
     return (int16_t)(layer + (arrow << kStrokeArrowShift));
 }
-inline int StrokeHeadLayer(int16_t head) { return head & kStrokeLayerMask; }
+inline int StrokeHeadLayer(int16_t head)
+{
+    return head & kStrokeLayerMask;
+}
 // Arithmetic shift: a damaged negative head gives a negative arrow, which draws none.
-inline int StrokeHeadArrow(int16_t head) { return head >> kStrokeArrowShift; }
+inline int StrokeHeadArrow(int16_t head)
+{
+    return head >> kStrokeArrowShift;
+}

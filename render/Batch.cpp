@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "base/Math.h"
-#include "render/Texture.h"
 #include "base/Window.h"
 #include "input/Input.h"
+#include "render/Texture.h"
 
 Vertex* vertexBuffer = nullptr;
 int vertexCount = 0;
@@ -30,8 +30,8 @@ static const BlendFactors kBlendFactors[] = {
 
 static void VirtualOrtho()
 {
-    glOrtho((double)-marginX, (double)(virtualWidth + marginX), (double)(virtualHeight + marginY),
-            (double)-marginY, -100.0, 100.0);
+    glOrtho((double)-marginX, (double)(virtualWidth + marginX), (double)(virtualHeight + marginY), (double)-marginY,
+        -100.0, 100.0);
 }
 
 void InitGraphics()
@@ -381,7 +381,7 @@ void DrawSpriteOriented(int index, float x, float y, float c, float s)
         return;
     const Texture& sprite = TextureAt(index);
     PutTurned(index, x, y, -sprite.originX, -sprite.originY, sprite.width - sprite.originX,
-              sprite.height - sprite.originY, c, s);
+        sprite.height - sprite.originY, c, s);
 }
 
 void DrawTexturedRect(int index, float x, float y, float w, float h, float u0, float u1, float v0, float v1)

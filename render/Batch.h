@@ -6,11 +6,11 @@
 
 #include "base/Types.h"
 
-const int kBatchCapacity = 600;   // vertices in the one client array
-const int kQuadFlushAt = 594;     // a 6-vertex primitive flushes first at this count
+const int kBatchCapacity = 600; // vertices in the one client array
+const int kQuadFlushAt = 594; // a 6-vertex primitive flushes first at this count
 const int kTriangleFlushAt = 597; // a 3-vertex primitive flushes first at this count
-const int kBlendAlpha = 0;        // ordinary alpha blending
-const int kBlendMultiply = 2;     // source times destination: an opaque grey darkens by its value
+const int kBlendAlpha = 0; // ordinary alpha blending
+const int kBlendMultiply = 2; // source times destination: an opaque grey darkens by its value
 
 // Interleaved as OpenGL reads it: position at byte 0, texture coordinates at byte 8.
 struct Vertex {
@@ -20,10 +20,10 @@ struct Vertex {
     float v = 0.0f;
 };
 
-extern Vertex* vertexBuffer;   // kBatchCapacity records from InitGraphics to FreeAllTextures
+extern Vertex* vertexBuffer; // kBatchCapacity records from InitGraphics to FreeAllTextures
 extern int vertexCount;
-extern int boundTexture;       // OpenGL name last bound by the renderer; -1 = object 0
-extern Colour currentColour;   // OpenGL's current colour; white at rest
+extern int boundTexture; // OpenGL name last bound by the renderer; -1 = object 0
+extern Colour currentColour; // OpenGL's current colour; white at rest
 extern int blendMode;
 
 // Draw calls issued (glDrawArrays and glDrawElements) since start-up; tests

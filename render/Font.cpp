@@ -6,14 +6,14 @@
 #include <cstdlib>
 
 #include "base/ByteStream.h"
+#include "base/Paths.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
-#include "base/Paths.h"
 
 static const char* const kFontFile = "n64.fnt";
 const size_t kCharRecordBytes = 20;
-const float kGlyphInset = 1e-6f;     // texture units; keeps a glyph from sampling its neighbour
-const float kYOffsetShift = 2.0f;    // pixels the file's yoffset is raised by
+const float kGlyphInset = 1e-6f; // texture units; keeps a glyph from sampling its neighbour
+const float kYOffsetShift = 2.0f; // pixels the file's yoffset is raised by
 
 Font* font = nullptr;
 
@@ -137,7 +137,7 @@ void Font::DrawText(float x, float y, int flags, const char* text)
         if (!glyph)
             continue;
         DrawTexturedRect(texture, pen + glyph->xOffset * scale, y + glyph->yOffset * scale, glyph->width * scale,
-                         glyph->height * scale, glyph->u0, glyph->u1, glyph->v0, glyph->v1);
+            glyph->height * scale, glyph->u0, glyph->u1, glyph->v0, glyph->v1);
         pen += (glyph->width + glyph->advanceExtra) * scale;
     }
     ResetColor();

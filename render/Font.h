@@ -5,9 +5,9 @@
 
 #include "base/Types.h"
 
-const int kGlyphSlots = 256;          // one per byte value of a text
-const int kPrintfMaxChars = 1023;     // Font::Printf cuts longer output here
-const int kTextLeft = 0;              // DrawText flags
+const int kGlyphSlots = 256; // one per byte value of a text
+const int kPrintfMaxChars = 1023; // Font::Printf cuts longer output here
+const int kTextLeft = 0; // DrawText flags
 const int kTextRight = 1;
 const int kTextCentre = 2;
 
@@ -15,13 +15,13 @@ const int kTextCentre = 2;
 struct Glyph {
     float width = 0.0f;
     float height = 0.0f;
-    float xOffset = 0.0f;       // rectangle start right of the pen
-    float yOffset = 0.0f;       // rectangle start below the line's top
+    float xOffset = 0.0f; // rectangle start right of the pen
+    float yOffset = 0.0f; // rectangle start below the line's top
     float u0 = 0.0f;
     float u1 = 0.0f;
     float v0 = 0.0f;
     float v1 = 0.0f;
-    float advanceExtra = 0.0f;  // xadvance minus width
+    float advanceExtra = 0.0f; // xadvance minus width
 };
 
 class Font {
@@ -41,9 +41,9 @@ public:
 
     int texture = -1;
     Glyph* glyphs[kGlyphSlots] = {};
-    float size = 8.0f;          // line height at scale 1, pixels of the page
+    float size = 8.0f; // line height at scale 1, pixels of the page
     float scale = 1.0f;
-    float lineSpacing = 1.5f;   // line advance over line height
+    float lineSpacing = 1.5f; // line advance over line height
     Colour colour = kWhite;
 
 private:

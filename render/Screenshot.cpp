@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "base/Window.h"
 #include "base/Utils.h"
+#include "base/Window.h"
 
 // Exported by libstb but left out of its header.
 extern "C" unsigned char* stbi_write_png_to_mem(

@@ -8,12 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "render/Batch.h"
-#include "render/ImageDecode.h"
 #include "base/Paths.h"
 #include "base/Utils.h"
 #include "base/XmlText.h"
-
+#include "render/Batch.h"
+#include "render/ImageDecode.h"
 
 TextureTable textureTable;
 uint32_t textureTableVersion = 0;
@@ -180,8 +179,8 @@ ImageSize LoadImageToTexture(const std::string& file)
         // Rows are tightly packed; the default 4-byte alignment would read past
         // the end of an RGB image whose rows are not a multiple of 4 bytes.
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, (GLint)format, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
-                     decoded.pixels);
+        glTexImage2D(
+            GL_TEXTURE_2D, 0, (GLint)format, image.width, image.height, 0, format, GL_UNSIGNED_BYTE, decoded.pixels);
     }
     FreeDecodedImage(decoded);
     return image;

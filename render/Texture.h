@@ -8,21 +8,21 @@
 
 // One page or one sprite.
 struct Texture {
-    int glName = -1;        // OpenGL texture object of a page; -1 = not loaded, always -1 for a sprite
-    int parent = -1;        // a sprite's page; -1 for a page or a blank record
-    float width = 0.0f;     // pixels: the whole image of a page, the rectangle of a sprite
+    int glName = -1; // OpenGL texture object of a page; -1 = not loaded, always -1 for a sprite
+    int parent = -1; // a sprite's page; -1 for a page or a blank record
+    float width = 0.0f; // pixels: the whole image of a page, the rectangle of a sprite
     float height = 0.0f;
-    float originX = 0.0f;   // hot spot in pixels from the top-left corner
+    float originX = 0.0f; // hot spot in pixels from the top-left corner
     float originY = 0.0f;
-    float u0 = 0.0f;        // left, right, top and bottom in the page, 0..1, v down
+    float u0 = 0.0f; // left, right, top and bottom in the page, 0..1, v down
     float u1 = 0.0f;
     float v0 = 0.0f;
     float v1 = 0.0f;
 };
 
 struct TextureTable {
-    std::vector<Texture> textures;              // a texture index is a position here
-    std::map<std::string, int> textureIndex;    // name (case-sensitive) to index
+    std::vector<Texture> textures; // a texture index is a position here
+    std::map<std::string, int> textureIndex; // name (case-sensitive) to index
 };
 
 extern TextureTable textureTable;

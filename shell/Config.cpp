@@ -6,8 +6,8 @@
 #include <string>
 #include <tinyxml.h>
 
-#include "platform/FileSystem.h"
 #include "base/XmlText.h"
+#include "platform/FileSystem.h"
 
 // The attribute's number the way "%d" finds it (white space, a sign, digits),
 // with any fraction and exponent, saturated to the int range: a hand-edited

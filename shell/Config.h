@@ -12,7 +12,7 @@ struct Config {
 };
 
 const char* const kConfigFileName = "quilmora.cfg";
-const int kMinWindowSide = 320;  // pixels; smaller windows are configuration mistakes
+const int kMinWindowSide = 320; // pixels; smaller windows are configuration mistakes
 const int kMaxWindowSide = 4096; // pixels
 
 // Parses the configuration file into document and gives its first element; null

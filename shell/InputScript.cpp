@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "base/Utils.h"
+#include "input/Input.h"
 #include "shell/App.h"
 #include "shell/Config.h"
-#include "input/Input.h"
-#include "base/Utils.h"
 
 const int kMaxScriptBytes = 16 * 1024 * 1024; // far beyond any hand-written script
 const int kMapSearchSteps = 8; // pixels tried past the estimate; one is enough

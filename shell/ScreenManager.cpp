@@ -3,12 +3,12 @@
 #include "game/SimState.h"
 #include "game/screens/PictureViewer.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "render/Batch.h"
 #include "render/Font.h"
 #include "shell/App.h"
-#include "input/Input.h"
-#include "ui/Screen.h"
 #include "sound/SoundEffects.h"
+#include "ui/Screen.h"
 
 const int kMuteKey = 'm'; // with Ctrl: silence, until the options menu's sound button
 const int kFastFrameUpdates = 30; // ticks per frame while a measurement runs fast

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/Library.h"
 #include "base/Paths.h"
 #include "base/Utils.h"
+#include "platform/Library.h"
 
 void* bassModule = nullptr;
 bool noSound = false;
@@ -14,7 +14,7 @@ BassApi bassApi;
 // Every entry point but BASS_GetVersion, which is fetched and checked first.
 struct BassEntry {
     const char* name;
-    void* slot;  // the BassApi field the symbol goes into
+    void* slot; // the BassApi field the symbol goes into
 };
 static const BassEntry kBassEntries[] = {
     {"BASS_Init", &bassApi.Init},

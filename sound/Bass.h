@@ -4,8 +4,8 @@
 #include "platform/audio/QmAudio.h"
 
 const char* const kBassLibraryName = "libqmaudio.so";
-const uint32_t kBassVersion = 0x0203;  // the high 16 bits of BASS_GetVersion we were built for
-const uint32_t kOutputRate = 44100;    // Hz, of the output and of every sample
+const uint32_t kBassVersion = 0x0203; // the high 16 bits of BASS_GetVersion we were built for
+const uint32_t kOutputRate = 44100; // Hz, of the output and of every sample
 
 struct BassApi {
     BassGetVersionFn GetVersion = nullptr;
@@ -23,8 +23,8 @@ struct BassApi {
     BassFreeFn Free = nullptr;
 };
 
-extern void* bassModule;  // null = not loaded: every sound operation but LoadBass does nothing
-extern bool noSound;      // the default output failed; the library runs on its silent device
+extern void* bassModule; // null = not loaded: every sound operation but LoadBass does nothing
+extern bool noSound; // the default output failed; the library runs on its silent device
 extern BassApi bassApi;
 
 // Loads and starts the library. Ends the program when it is missing or of another

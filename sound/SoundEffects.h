@@ -3,20 +3,43 @@
 #include <cstdint>
 
 enum SoundId : int32_t {
-    kSoundTaptruck, kSoundPave2, kSoundBut, kSoundKerchunk, kSoundPathmade, kSoundBlink,
-    kSoundHitwall, kSoundRaise, kSoundButdown, kSoundPlacedozer, kSoundClear, kSoundJam,
-    kSoundCoolgong, kSoundSpawncar, kSoundZoomin, kSoundZoomout, kSoundAllconnect,
-    kSoundResults, kSoundAltmenuin, kSoundAltmenuout, kSoundShoweff, kSoundUnshoweff,
-    kSoundTapwatch, kSoundBreath, kSoundIndustrial, kSoundSteam, kSoundWhuw, kSoundWonpic,
+    kSoundTaptruck,
+    kSoundPave2,
+    kSoundBut,
+    kSoundKerchunk,
+    kSoundPathmade,
+    kSoundBlink,
+    kSoundHitwall,
+    kSoundRaise,
+    kSoundButdown,
+    kSoundPlacedozer,
+    kSoundClear,
+    kSoundJam,
+    kSoundCoolgong,
+    kSoundSpawncar,
+    kSoundZoomin,
+    kSoundZoomout,
+    kSoundAllconnect,
+    kSoundResults,
+    kSoundAltmenuin,
+    kSoundAltmenuout,
+    kSoundShoweff,
+    kSoundUnshoweff,
+    kSoundTapwatch,
+    kSoundBreath,
+    kSoundIndustrial,
+    kSoundSteam,
+    kSoundWhuw,
+    kSoundWonpic,
     kSoundCount
 };
 
-const int kSampleHandleCount = 100;   // room in sampleHandles; the table uses the first 28
-const uint32_t kEffectPlaybacks = 4;  // a sound overlaps itself at most this often
+const int kSampleHandleCount = 100; // room in sampleHandles; the table uses the first 28
+const uint32_t kEffectPlaybacks = 4; // a sound overlaps itself at most this often
 
 struct SoundEffect {
     int32_t id = 0;
-    const char* name = "";  // also the parameter file: name + ".sfs"
+    const char* name = ""; // also the parameter file: name + ".sfs"
 };
 
 // In id order, which is also the order of synthesis.

@@ -15,45 +15,37 @@
 enum FieldKind { kFieldInt, kFieldFloat, kFieldByte };
 struct SfsField {
     FieldKind kind;
-    size_t member;       // offsetof into SynthParams
-    int offset[3];       // versions 100, 101, 102
+    size_t member; // offsetof into SynthParams
+    int offset[3]; // versions 100, 101, 102
 };
 
-#define SFS_FIELD(kind, name, v100, v101, v102) {kind, offsetof(SynthParams, name), {v100, v101, v102}}
-static const SfsField kSfsFields[] = {
-    SFS_FIELD(kFieldInt, waveType, 4, 4, 4),
-    SFS_FIELD(kFieldFloat, soundVol, -1, -1, 8),
-    SFS_FIELD(kFieldFloat, baseFreq, 8, 8, 12),
-    SFS_FIELD(kFieldFloat, freqLimit, 12, 12, 16),
-    SFS_FIELD(kFieldFloat, freqRamp, 16, 16, 20),
-    SFS_FIELD(kFieldFloat, freqDramp, -1, 20, 24),
-    SFS_FIELD(kFieldFloat, duty, 20, 24, 28),
-    SFS_FIELD(kFieldFloat, dutyRamp, 24, 28, 32),
-    SFS_FIELD(kFieldFloat, vibStrength, 28, 32, 36),
-    SFS_FIELD(kFieldFloat, vibSpeed, 32, 36, 40),
-    SFS_FIELD(kFieldFloat, vibDelay, 36, 40, 44),
-    SFS_FIELD(kFieldFloat, envAttack, 40, 44, 48),
-    SFS_FIELD(kFieldFloat, envSustain, 44, 48, 52),
-    SFS_FIELD(kFieldFloat, envDecay, 48, 52, 56),
-    SFS_FIELD(kFieldFloat, envPunch, 52, 56, 60),
-    SFS_FIELD(kFieldByte, filterOn, 56, 60, 64),
-    SFS_FIELD(kFieldFloat, lpfResonance, 57, 61, 65),
-    SFS_FIELD(kFieldFloat, lpfFreq, 61, 65, 69),
-    SFS_FIELD(kFieldFloat, lpfRamp, 65, 69, 73),
-    SFS_FIELD(kFieldFloat, hpfFreq, 69, 73, 77),
-    SFS_FIELD(kFieldFloat, hpfRamp, 73, 77, 81),
-    SFS_FIELD(kFieldFloat, phaOffset, 77, 81, 85),
-    SFS_FIELD(kFieldFloat, phaRamp, 81, 85, 89),
-    SFS_FIELD(kFieldFloat, repeatSpeed, 85, 89, 93),
-    SFS_FIELD(kFieldFloat, arpSpeed, -1, 93, 97),
-    SFS_FIELD(kFieldFloat, arpMod, -1, 97, 101),
-};
+#define SFS_FIELD(kind, name, v100, v101, v102)                                                                        \
+    {                                                                                                                  \
+        kind, offsetof(SynthParams, name),                                                                             \
+        {                                                                                                              \
+            v100, v101, v102                                                                                           \
+        }                                                                                                              \
+    }
+static const SfsField kSfsFields[] = {SFS_FIELD(kFieldInt, waveType, 4, 4, 4),
+    SFS_FIELD(kFieldFloat, soundVol, -1, -1, 8), SFS_FIELD(kFieldFloat, baseFreq, 8, 8, 12),
+    SFS_FIELD(kFieldFloat, freqLimit, 12, 12, 16), SFS_FIELD(kFieldFloat, freqRamp, 16, 16, 20),
+    SFS_FIELD(kFieldFloat, freqDramp, -1, 20, 24), SFS_FIELD(kFieldFloat, duty, 20, 24, 28),
+    SFS_FIELD(kFieldFloat, dutyRamp, 24, 28, 32), SFS_FIELD(kFieldFloat, vibStrength, 28, 32, 36),
+    SFS_FIELD(kFieldFloat, vibSpeed, 32, 36, 40), SFS_FIELD(kFieldFloat, vibDelay, 36, 40, 44),
+    SFS_FIELD(kFieldFloat, envAttack, 40, 44, 48), SFS_FIELD(kFieldFloat, envSustain, 44, 48, 52),
+    SFS_FIELD(kFieldFloat, envDecay, 48, 52, 56), SFS_FIELD(kFieldFloat, envPunch, 52, 56, 60),
+    SFS_FIELD(kFieldByte, filterOn, 56, 60, 64), SFS_FIELD(kFieldFloat, lpfResonance, 57, 61, 65),
+    SFS_FIELD(kFieldFloat, lpfFreq, 61, 65, 69), SFS_FIELD(kFieldFloat, lpfRamp, 65, 69, 73),
+    SFS_FIELD(kFieldFloat, hpfFreq, 69, 73, 77), SFS_FIELD(kFieldFloat, hpfRamp, 73, 77, 81),
+    SFS_FIELD(kFieldFloat, phaOffset, 77, 81, 85), SFS_FIELD(kFieldFloat, phaRamp, 81, 85, 89),
+    SFS_FIELD(kFieldFloat, repeatSpeed, 85, 89, 93), SFS_FIELD(kFieldFloat, arpSpeed, -1, 93, 97),
+    SFS_FIELD(kFieldFloat, arpMod, -1, 97, 101)};
 #undef SFS_FIELD
 
 const int kSfsFirstVersion = 100;
-static const size_t kSfsSize[3] = {89, 101, 105};  // bytes of versions 100, 101, 102
-const float kDefaultSoundVol = 0.5f;                // files before version 102 carry no volume
-const float kNoiseScale = 3.0518044e-05f;           // 2 / 65535: noise runs -1..+1 inclusive
+static const size_t kSfsSize[3] = {89, 101, 105}; // bytes of versions 100, 101, 102
+const float kDefaultSoundVol = 0.5f; // files before version 102 carry no volume
+const float kNoiseScale = 3.0518044e-05f; // 2 / 65535: noise runs -1..+1 inclusive
 
 uint32_t noiseState = 0;
 SoundSynth soundSynth;
@@ -100,8 +92,7 @@ static float ClampUnit(float value)
 // phaser, one copy per wave and low-pass setting so that neither is decided
 // per step. The running state stays in locals and is written back once; the
 // arithmetic is the same, step for step. Returns the sum of the steps.
-template <int32_t Wave, bool LowPass>
-static float SupersampleSteps(SynthState& s)
+template <int32_t Wave, bool LowPass> static float SupersampleSteps(SynthState& s)
 {
     const int32_t period = s.period;
     const float squareDuty = s.squareDuty;

@@ -4,11 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-const int kSynthMaxSamples = 256000;   // about 5.8 s at 44,100 Hz; longer effects are cut
-const int kSynthBlock = 16;            // samples written per step; the count is a multiple of it
-const int kSynthSupersample = 8;       // oscillator steps per output sample
-const int kPhaserSize = 1024;          // phaser delay line, in supersamples
-const int kNoiseSize = 32;             // noise values per wave period
+const int kSynthMaxSamples = 256000; // about 5.8 s at 44,100 Hz; longer effects are cut
+const int kSynthBlock = 16; // samples written per step; the count is a multiple of it
+const int kSynthSupersample = 8; // oscillator steps per output sample
+const int kPhaserSize = 1024; // phaser delay line, in supersamples
+const int kNoiseSize = 32; // noise values per wave period
 
 enum SynthWave : int32_t { kWaveSquare = 0, kWaveSawtooth = 1, kWaveSine = 2, kWaveNoise = 3 };
 

@@ -9,14 +9,14 @@
 #include "game/screens/PictureViewer.h"
 #include "game/screens/WorldEditor.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "platform/Clock.h"
 #include "render/Font.h"
 #include "render/Texture.h"
 #include "shell/App.h"
-#include "input/Input.h"
-#include "ui/ScreenManager.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
+#include "ui/ScreenManager.h"
 
 namespace {
 

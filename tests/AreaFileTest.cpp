@@ -36,8 +36,8 @@ protected:
         return std::string(bytes, 4);
     }
     // A file of side 9 whose cells hold one sound road each, edited by the caller.
-    void WriteFile(const std::function<void(AreaDef* cells)>& edit = nullptr, uint32_t version = 1,
-                   uint32_t side = 9, size_t cells = 81)
+    void WriteFile(const std::function<void(AreaDef* cells)>& edit = nullptr, uint32_t version = 1, uint32_t side = 9,
+        size_t cells = 81)
     {
         std::vector<AreaDef> table(cells);
         for (AreaDef& def : table)
@@ -118,17 +118,29 @@ TEST_F(AreaFileTest, ReadsTheTableAndForcesStyle33ThenWritesItBack)
 TEST_F(AreaFileTest, DamagedLayoutsAreRejectedWithAReason)
 {
     using Edit = std::function<void(AreaDef*)>;
-    struct Case { const char* name; Edit edit; uint32_t side; size_t cells; const char* reason; } cases[] = {
+    struct Case {
+        const char* name;
+        Edit edit;
+        uint32_t side;
+        size_t cells;
+        const char* reason;
+    } cases[] = {
         {"shorter than its header", nullptr, 9, 80, "80 of 81"},
         {"side 8", nullptr, 8, 64, "side 8"},
         {"side 10", nullptr, 10, 100, "side 10"},
         {"style 34", [](AreaDef* c) { c[3].entries[1].style = 34; }, 9, 81, "cell 3 entry 1: style"},
-        {"style -1", [](AreaDef* c) { c[3].entries[9] = AreaBuilder().Object(9, 2, 2, 1, 1, -1).def.entries[9]; }, 9, 81, "style"},
+        {"style -1", [](AreaDef* c) { c[3].entries[9] = AreaBuilder().Object(9, 2, 2, 1, 1, -1).def.entries[9]; }, 9,
+            81, "style"},
         {"partner 7", [](AreaDef* c) { c[7].entries[0].partner = 7; }, 9, 81, "partner"},
         {"odd label", [](AreaDef* c) { c[0].entries[0].label = 3; }, 9, 81, "label"},
         {"negative share", [](AreaDef* c) { c[5].entries[1].share[0] = -5; }, 9, 81, "share"},
         {"share not a multiple of 5", [](AreaDef* c) { c[5].entries[1].share[0] = 12; }, 9, 81, "share"},
-        {"edge road standing inside", [](AreaDef* c) { c[40].entries[1].x = 5; c[40].entries[1].y = 5; }, 9, 81, "cell 40 entry 1"},
+        {"edge road standing inside",
+            [](AreaDef* c) {
+                c[40].entries[1].x = 5;
+                c[40].entries[1].y = 5;
+            },
+            9, 81, "cell 40 entry 1"},
         {"top-edge road beyond the last column", [](AreaDef* c) { c[41].entries[0].x = 16; }, 9, 81, "cell 41 entry 0"},
         {"left-edge road above the grid", [](AreaDef* c) { c[42].entries[1].y = -1; }, 9, 81, "cell 42 entry 1"},
     };
@@ -146,9 +158,9 @@ TEST_F(AreaFileTest, DamagedLayoutsAreRejectedWithAReason)
 TEST_F(AreaFileTest, SoundEntriesPass)
 {
     WriteFile([](AreaDef* c) {
-        c[1].entries[0].partner = 6;                                  // a road slot of the neighbour
-        c[2].entries[2] = AreaBuilder().InteriorRoad(2, 6, 4, 2, 2, 1, 3).def.entries[2];  // anywhere
-        c[3].entries[5].label = 7;                                    // absent entries are not read
+        c[1].entries[0].partner = 6; // a road slot of the neighbour
+        c[2].entries[2] = AreaBuilder().InteriorRoad(2, 6, 4, 2, 2, 1, 3).def.entries[2]; // anywhere
+        c[3].entries[5].label = 7; // absent entries are not read
         c[4].entries[1].outSide = 1;
     });
     WorldMap map{LayoutOnly{}};

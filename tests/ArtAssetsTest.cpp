@@ -81,16 +81,15 @@ struct RunCase {
 };
 
 const RunCase kRuns[] = {
-    {"Car0", 14, 10, 16, 4, 9},       // seven bodies then seven shadows, drawn at scale 3
-    {"Building", 34, 16, 32, 16, 32},
-    {"Title", 2, 64, 480, 16, 40},    // the halves stack 64 units apart at scale 2
+    {"Car0", 14, 10, 16, 4, 9}, // seven bodies then seven shadows, drawn at scale 3
+    {"Building", 34, 16, 32, 16, 32}, {"Title", 2, 64, 480, 16, 40}, // the halves stack 64 units apart at scale 2
     {"IconDozer", 3, 8, 28, 8, 28},
-    {"IconTruck", 10, 8, 29, 8, 31},  // toolbar cells are 60 x 64 units, icons at scale 2
+    {"IconTruck", 10, 8, 29, 8, 31}, // toolbar cells are 60 x 64 units, icons at scale 2
     {"RoadArrow", 4, 48, 80, 16, 40}, // about 64 pixels long at scale 0.25
     {"ButFrame", 3, 20, 107, 20, 26}, // the frame on 214 x 52, sound buttons on 52 x 52
-    {"IconPic3", 1, 8, 18, 6, 12},    // inside the goal box's 54 x 36 frame at scale 3
-    {"IconPic4", 1, 8, 18, 6, 12},    // on a 36 x 24 icon button at scale 2
-    {"Shield", 1, 12, 80, 12, 53},    // scale 12 inside a 960 x 640 cell
+    {"IconPic3", 1, 8, 18, 6, 12}, // inside the goal box's 54 x 36 frame at scale 3
+    {"IconPic4", 1, 8, 18, 6, 12}, // on a 36 x 24 icon button at scale 2
+    {"Shield", 1, 12, 80, 12, 53}, // scale 12 inside a 960 x 640 cell
 };
 
 TEST_F(ArtAssets, EveryRunIsPresentConsecutiveAndOfUsableSize)
@@ -239,4 +238,4 @@ TEST(ArtFont, IsBmFontVersion3WithTheChars)
         EXPECT_TRUE(covered[c]) << "no glyph for " << (char)c;
 }
 
-}  // namespace
+} // namespace

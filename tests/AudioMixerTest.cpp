@@ -42,8 +42,7 @@ protected:
         PlatformFreeLibrary(library);
     }
 
-    template <typename Fn>
-    void Bind(Fn& fn, const char* name)
+    template <typename Fn> void Bind(Fn& fn, const char* name)
     {
         void* symbol = PlatformLibrarySymbol(library, name);
         ASSERT_NE(symbol, nullptr) << name;
@@ -89,7 +88,7 @@ protected:
     QmAudioRenderMixFn render = nullptr;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(AudioMixer, PlaybackRateStretchesWithLinearInterpolation)
 {
@@ -123,9 +122,9 @@ TEST_F(AudioMixer, FifthPlayTakesOverTheQuietest)
     const int volumes[] = {80, 20, 60, 40};
     for (int volume : volumes)
         Play(sample, kRate, volume, 0);
-    EXPECT_EQ(Render(100)[0], 5000 * 2);  // 0.8 + 0.2 + 0.6 + 0.4
+    EXPECT_EQ(Render(100)[0], 5000 * 2); // 0.8 + 0.2 + 0.6 + 0.4
     Play(sample, kRate, 100, 0);
-    EXPECT_EQ(Render(100)[0], 5000 * 28 / 10);  // the 0.2 playback became the new 1.0
+    EXPECT_EQ(Render(100)[0], 5000 * 28 / 10); // the 0.2 playback became the new 1.0
 }
 
 TEST_F(AudioMixer, GlobalVolumes)
@@ -136,9 +135,8 @@ TEST_F(AudioMixer, GlobalVolumes)
         uint32_t volume;
         int16_t expected;
     } cases[] = {
-        {BASS_CONFIG_GVOL_SAMPLE, 0, 0},
-        {BASS_CONFIG_GVOL_SAMPLE, 50, 2500},
-        {BASS_CONFIG_GVOL_STREAM, 0, 5000},  // streams only; samples play on
+        {BASS_CONFIG_GVOL_SAMPLE, 0, 0}, {BASS_CONFIG_GVOL_SAMPLE, 50, 2500},
+        {BASS_CONFIG_GVOL_STREAM, 0, 5000}, // streams only; samples play on
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(setConfig(BASS_CONFIG_GVOL_SAMPLE, 100));
@@ -148,7 +146,7 @@ TEST_F(AudioMixer, GlobalVolumes)
         std::vector<int16_t> out = Render(10);
         EXPECT_EQ(out[0], c.expected) << c.option << "=" << c.volume;
         EXPECT_EQ(out[1], c.expected) << c.option << "=" << c.volume;
-        Render(20000);  // let it end
+        Render(20000); // let it end
     }
 
     // A new start of the library is back at full volume.

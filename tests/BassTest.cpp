@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "base/Paths.h"
 #include "platform/Dialog.h"
 #include "platform/FileSystem.h"
 #include "platform/Library.h"
 #include "shell/App.h"
-#include "base/Paths.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
 
@@ -68,7 +68,7 @@ std::string MakeTempDir()
     return dir ? std::string(dir) + "/" : std::string();
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(NoAudioDevice, FallsBackToTheSilentDeviceOnce)
 {

@@ -17,8 +17,9 @@ protected:
             }
         }
         WriteImage("one.png", 4, 2, 4, pixels);
-        WriteData("one.xml", "<atlas><s n=\"Whole\" x=\"0\" y=\"0\" w=\"4\" h=\"2\" hx=\"1\"/>"
-                             "<s n=\"Left\" x=\"0\" y=\"0\" w=\"2\" h=\"2\"/><s n=\"Right\" x=\"2\" y=\"0\" w=\"2\" h=\"2\"/></atlas>");
+        WriteData("one.xml",
+            "<atlas><s n=\"Whole\" x=\"0\" y=\"0\" w=\"4\" h=\"2\" hx=\"1\"/>"
+            "<s n=\"Left\" x=\"0\" y=\"0\" w=\"2\" h=\"2\"/><s n=\"Right\" x=\"2\" y=\"0\" w=\"2\" h=\"2\"/></atlas>");
         WriteSolidImage("two.png", 4, 4, 4);
         WriteData("two.xml", "<atlas><s n=\"Other\" w=\"4\" h=\"4\"/></atlas>");
         LoadTexture("one.png", "", false);
@@ -50,32 +51,120 @@ TEST_F(BatchTest, DrawCallsPerSequence)
     struct Case {
         const char* what;
         std::function<void(BatchTest&)> draw;
-        uint32_t calls;  // after the closing FlushBatch
-    } cases[] = {
-        {"100 sprites of one page", [](BatchTest& t) { for (int i = 0; i < 100; i++) DrawSprite(i % 2 ? t.left : t.right, 10.0f * i, 5.0f, 1.0f, 1.0f); }, 2},
-        {"99 sprites of one page", [](BatchTest& t) { for (int i = 0; i < 99; i++) DrawSprite(t.left, 10.0f * i, 5.0f, 1.0f, 1.0f); }, 1},
-        {"200 white triangles", [](BatchTest&) { for (int i = 0; i < 200; i++) FillTriangle(0, 0, 1, 0, 0, 1, kWhite); }, 2},
-        {"sprite, white rectangle, sprite", [](BatchTest& t) { DrawSprite(t.left, 0, 0, 1, 0); FillRect(0, 0, 4, 4, kWhite); DrawSprite(t.left, 0, 0, 1, 0); }, 3},
-        {"white, red, white rectangles", [](BatchTest&) { FillRect(0, 0, 4, 4, kWhite); FillRect(0, 0, 4, 4, kRed); FillRect(0, 0, 4, 4, kWhite); }, 3},
-        {"sprites of two pages alternating", [](BatchTest& t) { for (int i = 0; i < 4; i++) DrawSprite(i % 2 ? t.other : t.left, 0, 0, 1, 0); }, 4},
+        uint32_t calls; // after the closing FlushBatch
+    } cases[] = {{"100 sprites of one page",
+                     [](BatchTest& t) {
+                         for (int i = 0; i < 100; i++)
+                             DrawSprite(i % 2 ? t.left : t.right, 10.0f * i, 5.0f, 1.0f, 1.0f);
+                     },
+                     2},
+        {"99 sprites of one page",
+            [](BatchTest& t) {
+                for (int i = 0; i < 99; i++)
+                    DrawSprite(t.left, 10.0f * i, 5.0f, 1.0f, 1.0f);
+            },
+            1},
+        {"200 white triangles",
+            [](BatchTest&) {
+                for (int i = 0; i < 200; i++)
+                    FillTriangle(0, 0, 1, 0, 0, 1, kWhite);
+            },
+            2},
+        {"sprite, white rectangle, sprite",
+            [](BatchTest& t) {
+                DrawSprite(t.left, 0, 0, 1, 0);
+                FillRect(0, 0, 4, 4, kWhite);
+                DrawSprite(t.left, 0, 0, 1, 0);
+            },
+            3},
+        {"white, red, white rectangles",
+            [](BatchTest&) {
+                FillRect(0, 0, 4, 4, kWhite);
+                FillRect(0, 0, 4, 4, kRed);
+                FillRect(0, 0, 4, 4, kWhite);
+            },
+            3},
+        {"sprites of two pages alternating",
+            [](BatchTest& t) {
+                for (int i = 0; i < 4; i++)
+                    DrawSprite(i % 2 ? t.other : t.left, 0, 0, 1, 0);
+            },
+            4},
         {"red disc of 16 segments", [](BatchTest&) { FillDisc(16, 50, 50, 10, kRed); }, 16},
         {"white disc of 16 segments", [](BatchTest&) { FillDisc(16, 50, 50, 10, kWhite); }, 1},
         {"disc of 0 segments", [](BatchTest&) { FillDisc(0, 50, 50, 10, kRed); }, 0},
-        {"SetColor to the colour in force", [](BatchTest& t) { DrawSprite(t.left, 0, 0, 1, 0); SetColor(kWhite); DrawSprite(t.left, 0, 0, 1, 0); }, 2},
-        {"ResetColor while white", [](BatchTest& t) { DrawSprite(t.left, 0, 0, 1, 0); ResetColor(); DrawSprite(t.left, 0, 0, 1, 0); }, 1},
-        {"tinted sprite", [](BatchTest& t) { DrawSprite(t.left, 0, 0, 1, 0); SetColor(kRed); DrawSprite(t.left, 0, 0, 1, 0); ResetColor(); }, 2},
-        {"index -1 sprites", [](BatchTest& t) { DrawSprite(t.left, 0, 0, 1, 0); DrawSprite(-1, 0, 0, 1, 0); DrawSpriteRotated(-1, 0, 0, 1, 1); DrawSpriteOriented(-1, 0, 0, 1, 0); DrawSprite(t.left, 0, 0, 1, 0); }, 1},
-        {"blend mode unchanged", [](BatchTest& t) { DrawSprite(t.left, 0, 0, 1, 0); SetBlendMode(kBlendAlpha); DrawSprite(t.left, 0, 0, 1, 0); }, 1},
-        {"blend mode 2 and back", [](BatchTest& t) { DrawSprite(t.left, 0, 0, 1, 0); SetBlendMode(kBlendMultiply); DrawSprite(t.left, 0, 0, 1, 0); SetBlendMode(kBlendAlpha); }, 2},
-        {"blending off and on", [](BatchTest& t) { DrawSprite(t.left, 0, 0, 1, 0); SetBlending(false); DrawSprite(t.left, 0, 0, 1, 0); SetBlending(true); }, 2},
-        {"transform pushed and popped", [](BatchTest& t) { DrawSprite(t.left, 0, 0, 1, 0); PushTransform(5, 5, 2, 2); DrawSprite(t.left, 0, 0, 1, 0); PopTransform(); DrawSprite(t.left, 0, 0, 1, 0); }, 3},
-        {"indexed mesh between sprites", [](BatchTest& t) {
-             static const float xy[] = {0, 0, 10, 0, 0, 10, 10, 10};
-             static const uint16_t indices[] = {0, 1, 2, 1, 2, 3};
-             DrawSprite(t.left, 0, 0, 1, 0);
-             DrawIndexedTriangles(xy, indices, 6);
-             DrawSprite(t.left, 0, 0, 1, 0); }, 3},
-    };
+        {"SetColor to the colour in force",
+            [](BatchTest& t) {
+                DrawSprite(t.left, 0, 0, 1, 0);
+                SetColor(kWhite);
+                DrawSprite(t.left, 0, 0, 1, 0);
+            },
+            2},
+        {"ResetColor while white",
+            [](BatchTest& t) {
+                DrawSprite(t.left, 0, 0, 1, 0);
+                ResetColor();
+                DrawSprite(t.left, 0, 0, 1, 0);
+            },
+            1},
+        {"tinted sprite",
+            [](BatchTest& t) {
+                DrawSprite(t.left, 0, 0, 1, 0);
+                SetColor(kRed);
+                DrawSprite(t.left, 0, 0, 1, 0);
+                ResetColor();
+            },
+            2},
+        {"index -1 sprites",
+            [](BatchTest& t) {
+                DrawSprite(t.left, 0, 0, 1, 0);
+                DrawSprite(-1, 0, 0, 1, 0);
+                DrawSpriteRotated(-1, 0, 0, 1, 1);
+                DrawSpriteOriented(-1, 0, 0, 1, 0);
+                DrawSprite(t.left, 0, 0, 1, 0);
+            },
+            1},
+        {"blend mode unchanged",
+            [](BatchTest& t) {
+                DrawSprite(t.left, 0, 0, 1, 0);
+                SetBlendMode(kBlendAlpha);
+                DrawSprite(t.left, 0, 0, 1, 0);
+            },
+            1},
+        {"blend mode 2 and back",
+            [](BatchTest& t) {
+                DrawSprite(t.left, 0, 0, 1, 0);
+                SetBlendMode(kBlendMultiply);
+                DrawSprite(t.left, 0, 0, 1, 0);
+                SetBlendMode(kBlendAlpha);
+            },
+            2},
+        {"blending off and on",
+            [](BatchTest& t) {
+                DrawSprite(t.left, 0, 0, 1, 0);
+                SetBlending(false);
+                DrawSprite(t.left, 0, 0, 1, 0);
+                SetBlending(true);
+            },
+            2},
+        {"transform pushed and popped",
+            [](BatchTest& t) {
+                DrawSprite(t.left, 0, 0, 1, 0);
+                PushTransform(5, 5, 2, 2);
+                DrawSprite(t.left, 0, 0, 1, 0);
+                PopTransform();
+                DrawSprite(t.left, 0, 0, 1, 0);
+            },
+            3},
+        {"indexed mesh between sprites",
+            [](BatchTest& t) {
+                static const float xy[] = {0, 0, 10, 0, 0, 10, 10, 10};
+                static const uint16_t indices[] = {0, 1, 2, 1, 2, 3};
+                DrawSprite(t.left, 0, 0, 1, 0);
+                DrawIndexedTriangles(xy, indices, 6);
+                DrawSprite(t.left, 0, 0, 1, 0);
+            },
+            3}};
     for (Case& c : cases) {
         ResetBatchState();
         uint32_t before = drawCallCount;
@@ -151,12 +240,17 @@ TEST_F(BatchTest, SpriteGeometry)
         EXPECT_EQ(plain[i].v, expectedV[i]) << i;
     }
 
-    struct Case { const char* what; std::function<void()> draw; std::function<void()> same; } cases[] = {
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        std::function<void()> same;
+    } cases[] = {
         {"scaleY 0 is uniform", [&] { DrawSprite(whole, 100, 50, 3, 0); }, [&] { DrawSprite(whole, 100, 50, 3, 3); }},
         {"rotated by 0", [&] { DrawSpriteRotated(whole, 100, 50, 0, 3); }, [&] { DrawSprite(whole, 100, 50, 3, 3); }},
-        {"oriented (1, 0)", [&] { DrawSpriteOriented(whole, 100, 50, 1, 0); }, [&] { DrawSprite(whole, 100, 50, 1, 1); }},
-        {"oriented (0, 2) is rotated a quarter turn at scale 2",
-         [&] { DrawSpriteOriented(whole, 100, 50, 0, 2); }, [&] { DrawSpriteRotated(whole, 100, 50, 1.5707964f, 2); }},
+        {"oriented (1, 0)", [&] { DrawSpriteOriented(whole, 100, 50, 1, 0); },
+            [&] { DrawSprite(whole, 100, 50, 1, 1); }},
+        {"oriented (0, 2) is rotated a quarter turn at scale 2", [&] { DrawSpriteOriented(whole, 100, 50, 0, 2); },
+            [&] { DrawSpriteRotated(whole, 100, 50, 1.5707964f, 2); }},
     };
     for (Case& c : cases) {
         ResetBatchState();
@@ -170,7 +264,7 @@ TEST_F(BatchTest, SpriteGeometry)
     // A quarter turn clockwise on screen: the sprite's right edge now points down.
     ResetBatchState();
     DrawSpriteRotated(whole, 100, 50, 1.5707964f, 1);
-    EXPECT_NEAR(vertexBuffer[1].x, 100.0f, 1e-4f);  // TR from (3, 0)
+    EXPECT_NEAR(vertexBuffer[1].x, 100.0f, 1e-4f); // TR from (3, 0)
     EXPECT_NEAR(vertexBuffer[1].y, 53.0f, 1e-4f);
 }
 
@@ -201,11 +295,15 @@ TEST_F(BatchTest, ShapeGeometry)
 TEST_F(BatchTest, VirtualProjectionWithMargins)
 {
     // Windows whose pixels are design units, so each design point is one pixel.
-    struct Case { int width, height, marginX, marginY; float x, y; int pixelX, pixelY; } cases[] = {
-        {1136, 640, 88, 0, -88, 0, 0, 0},  // x runs -88..1048
+    struct Case {
+        int width, height, marginX, marginY;
+        float x, y;
+        int pixelX, pixelY;
+    } cases[] = {
+        {1136, 640, 88, 0, -88, 0, 0, 0}, // x runs -88..1048
         {1136, 640, 88, 0, 1047, 639, 1135, 639},
         {1136, 640, 88, 0, 0, 0, 88, 0},
-        {960, 800, 0, 80, 0, -80, 0, 0},   // y runs -80..720
+        {960, 800, 0, 80, 0, -80, 0, 0}, // y runs -80..720
         {960, 800, 0, 80, 959, 719, 959, 799},
         {960, 800, 0, 80, 0, 0, 0, 80},
     };
@@ -239,9 +337,23 @@ TEST_F(BatchTest, WindowProjectionIsWindowPixels)
 TEST_F(BatchTest, SpritePlacementAndMirroring)
 {
     // "Whole": red on its left half, blue on its right, origin (1, 0), drawn at scale 2.
-    struct Case { float scaleX; int x; bool red; } cases[] = {
-        {2, 97, false}, {2, 98, true}, {2, 101, true}, {2, 102, false}, {2, 105, false}, {2, 106, false},
-        {-2, 93, false}, {-2, 94, false}, {-2, 97, false}, {-2, 98, true}, {-2, 101, true}, {-2, 102, false},
+    struct Case {
+        float scaleX;
+        int x;
+        bool red;
+    } cases[] = {
+        {2, 97, false},
+        {2, 98, true},
+        {2, 101, true},
+        {2, 102, false},
+        {2, 105, false},
+        {2, 106, false},
+        {-2, 93, false},
+        {-2, 94, false},
+        {-2, 97, false},
+        {-2, 98, true},
+        {-2, 101, true},
+        {-2, 102, false},
     };
     for (float scaleX : {2.0f, -2.0f}) {
         ClearScreen(MakeColour(0, 255, 0));
@@ -295,10 +407,18 @@ TEST_F(BatchTest, TransformAndIndexedMeshPlacement)
     PopTransform();
     DrawSprite(whole, 300, 50, 2, 2);
     FlushBatch();
-    struct Case { int x, y; Rgba expected; } cases[] = {
-        {100, 50, {255, 0, 0, 255}}, {119, 69, {255, 0, 0, 255}}, {120, 60, {0, 255, 0, 255}},
-        {99, 60, {0, 255, 0, 255}}, {110, 70, {0, 255, 0, 255}}, {9, 9, {0, 255, 0, 255}},
-        {299, 51, {255, 0, 0, 255}}, {303, 51, {0, 0, 255, 255}},
+    struct Case {
+        int x, y;
+        Rgba expected;
+    } cases[] = {
+        {100, 50, {255, 0, 0, 255}},
+        {119, 69, {255, 0, 0, 255}},
+        {120, 60, {0, 255, 0, 255}},
+        {99, 60, {0, 255, 0, 255}},
+        {110, 70, {0, 255, 0, 255}},
+        {9, 9, {0, 255, 0, 255}},
+        {299, 51, {255, 0, 0, 255}},
+        {303, 51, {0, 0, 255, 255}},
     };
     for (const Case& c : cases) {
         Rgba pixel = ReadPixel(c.x, c.y);

@@ -3,10 +3,10 @@
 
 #include <set>
 
+#include "base/Utils.h"
 #include "game/CarPool.h"
 #include "game/CarSpawn.h"
 #include "game/SimState.h"
-#include "base/Utils.h"
 
 namespace {
 
@@ -67,8 +67,14 @@ TEST_F(CarSpawnTest, EvenAndOddRoadsTakeTurnsEvery30Ticks)
         std::set<int> visited;
     };
     const Row rows[] = {
-        {0, {0, 2, 4, 6}}, {30, {1, 3, 5}}, {60, {0, 2, 4, 6}}, {90, {1, 3, 5}},
-        {120, {0, 2, 4, 6}}, {15, {}}, {45, {}}, {121, {}},
+        {0, {0, 2, 4, 6}},
+        {30, {1, 3, 5}},
+        {60, {0, 2, 4, 6}},
+        {90, {1, 3, 5}},
+        {120, {0, 2, 4, 6}},
+        {15, {}},
+        {45, {}},
+        {121, {}},
     };
     for (const Row& row : rows) {
         level.ClearCars();
@@ -97,7 +103,7 @@ TEST_F(CarSpawnTest, MeasurementRunsTheTrafficOnItsOwnTick)
     for (const Row& row : rows) {
         Level& level = TwoRoads(8);
         level.isActive = 1;
-        level.roadEnds[0].waitingCars = 1;  // enters on any visit
+        level.roadEnds[0].waitingCars = 1; // enters on any visit
         simState = row.measuring ? Measuring : Editing;
         simTick = row.simTick;
         level.Update(row.tick, 1.0f);
@@ -129,12 +135,15 @@ TEST_F(CarSpawnTest, RouteLengthsAndStartNodes)
 {
     struct Row {
         bool fromNeighbour;
-        int routeNodes;  // nodes after the start node
+        int routeNodes; // nodes after the start node
         bool spawns;
-        int startIndex;  // route index of the node the car stands on
+        int startIndex; // route index of the node the car stands on
     };
     const Row rows[] = {
-        {false, 2, false, 0}, {false, 3, true, 0}, {true, 6, false, 0}, {true, 7, true, 4},
+        {false, 2, false, 0},
+        {false, 3, true, 0},
+        {true, 6, false, 0},
+        {true, 7, true, 4},
     };
     for (const Row& row : rows) {
         Level& level = TwoRoads(row.routeNodes);
@@ -176,7 +185,7 @@ TEST_F(CarSpawnTest, FullPoolQueuesArrivalsOnTheOpenLevelOnly)
     Level& open = TwoRoads(8);
     open.isActive = 1;
     Level& thumb = TwoRoads(8, 41);
-    thumb.roadEnds[0].waitingCars = 2;  // left from when it was open
+    thumb.roadEnds[0].waitingCars = 2; // left from when it was open
     while (carPool.Take() != -1) {
     }
     // Two roads with all traffic between them: every visit is an arrival.
@@ -331,8 +340,8 @@ TEST_F(CarSpawnTest, IntroLevelCarsComeInEveryColour)
         Replay replay{seed};
         SpawnPass(level, 0);
         ASSERT_EQ(CarCount(level), 1);
-        replay.Draw(10000);  // the chance
-        replay.Draw(100);    // the destination
+        replay.Draw(10000); // the chance
+        replay.Draw(100); // the destination
         int expected = (int)replay.Draw(7);
         EXPECT_EQ(carPool.cars[level.firstCar].type, expected);
         EXPECT_EQ(randomState, replay.state);
@@ -349,7 +358,7 @@ TEST_F(CarSpawnTest, ChanceWithBusyRoadsAndRushHour)
         const char* what;
         bool open, busy, rush;
         int tick;
-        int p;  // per 10,000
+        int p; // per 10,000
     };
     const Row rows[] = {
         {"open", true, false, false, 0, 6000},
@@ -468,7 +477,7 @@ TEST_F(CarSpawnTest, ArrivingCarTakesItsDestinationFromTheSharesOrTheConnectedRo
         int shareTo1, shareTo3;
         bool connected1;
         Dest dest;
-        int candidateCount;  // 0: the shares decide, no second draw
+        int candidateCount; // 0: the shares decide, no second draw
     };
     const Row rows[] = {
         {"shares pick a connected road", 100, 0, true, Road1, 0},
@@ -499,7 +508,7 @@ TEST_F(CarSpawnTest, ArrivingCarTakesItsDestinationFromTheSharesOrTheConnectedRo
                 if (row.dest == EitherByDraw)
                     expected = 1 + (int)pick;
             }
-            replay.Draw(7);  // the thumbnail's type, replaced by the source's
+            replay.Draw(7); // the thumbnail's type, replaced by the source's
             EXPECT_EQ(carPool.cars[level.firstCar].destRoad, expected) << row.what << " seed " << seed;
             EXPECT_EQ(randomState, replay.state) << row.what << " seed " << seed << ": draws";
             level.ClearCars();
@@ -583,7 +592,7 @@ TEST_F(HandOverTest, CarKeepsTypeSpeedAndHeadingAndTheCameraFollows)
 TEST_F(HandOverTest, OneCarPerUpdate)
 {
     CarAtBorder();
-    CarAtBorder().pos.y += 100;  // apart, so no pass sees them as one
+    CarAtBorder().pos.y += 100; // apart, so no pass sees them as one
     HandOverPass(*from);
     EXPECT_EQ(CarCount(*from), 1);
     EXPECT_EQ(CarCount(*to), 1);
@@ -592,7 +601,7 @@ TEST_F(HandOverTest, OneCarPerUpdate)
 TEST_F(HandOverTest, RefusedCarStopsAtTheBorderAndIsOfferedAgain)
 {
     Car& car = CarAtBorder();
-    int entry = to->roadEnds[0].inNode + 6;  // path[5] of the arriving route
+    int entry = to->roadEnds[0].inNode + 6; // path[5] of the arriving route
     to->nodes[entry].reservedBy = 3;
     HandOverPass(*from);
     EXPECT_EQ(CarCount(*from), 1);

@@ -44,8 +44,8 @@ TEST(Config, AttributeRules)
         {"<config volume=\"250\"/>", false, 1440, 960, 100},
         {"<config volume=\"40\"/>", false, 1440, 960, 40},
         {"<config volume=\"loud\"/>", false, 1440, 960, 100},
-        {"<config volume=\"40\"", false, 1440, 960, 100},       // malformed: every default
-        {"<!-- only a comment -->", false, 1440, 960, 100},  // no element
+        {"<config volume=\"40\"", false, 1440, 960, 100}, // malformed: every default
+        {"<!-- only a comment -->", false, 1440, 960, 100}, // no element
         {"<a volume=\"10\"/><b volume=\"20\"/>", false, 1440, 960, 10},
     };
     for (const Case& c : cases) {
@@ -65,18 +65,18 @@ TEST(Config, OutOfRangeNumbersSaturate)
         const char* text;
         int width, height, volume;
     } cases[] = {
-        {"<c screenWidth=\"4294967936\"/>", 1440, 960, 100},  // wraps to 640
+        {"<c screenWidth=\"4294967936\"/>", 1440, 960, 100}, // wraps to 640
         {"<c screenWidth=\"-4294966656\"/>", 1440, 960, 100}, // wraps to 640
         {"<c screenWidth=\"2147483648\" screenHeight=\"4294967616\"/>", 1440, 960, 100},
         {"<c screenWidth=\"99999999999999999999999999999\"/>", 1440, 960, 100},
         {"<c screenWidth=\"1e99\"/>", 1440, 960, 100},
         {"<c screenWidth=\"1.2e3\"/>", 1200, 800, 100},
-        {"<c volume=\"2147483648\"/>", 1440, 960, 100},        // wraps to mute
-        {"<c volume=\"4294967336\"/>", 1440, 960, 100},        // wraps to 40
+        {"<c volume=\"2147483648\"/>", 1440, 960, 100}, // wraps to mute
+        {"<c volume=\"4294967336\"/>", 1440, 960, 100}, // wraps to 40
         {"<c volume=\"1e99\"/>", 1440, 960, 100},
         {"<c volume=\"1E+99\"/>", 1440, 960, 100},
         {"<c volume=\"-2147483649\"/>", 1440, 960, 0},
-        {"<c volume=\"-4294967256\"/>", 1440, 960, 0},         // wraps to 40
+        {"<c volume=\"-4294967256\"/>", 1440, 960, 0}, // wraps to 40
         {"<c volume=\"-1e99\"/>", 1440, 960, 0},
         {"<c volume=\"5e1\"/>", 1440, 960, 50},
         {"<c volume=\"40.9\"/>", 1440, 960, 40},
@@ -103,7 +103,7 @@ TEST(Config, HostileNestingGivesEveryDefault)
     ASSERT_NE(getcwd(saved, sizeof saved), nullptr);
     ASSERT_EQ(chdir(folder.path.c_str()), 0);
     for (const HostileXml& hostile :
-         HostileXmlTexts("<config volume=\"5\" screenWidth=\"800\" fullScreen=\"1\"", 100000)) {
+        HostileXmlTexts("<config volume=\"5\" screenWidth=\"800\" fullScreen=\"1\"", 100000)) {
         folder.Write(kConfigFileName, hostile.text);
         TiXmlDocument document;
         const TiXmlElement* element = LoadConfigDocument(document, kConfigFileName);
@@ -122,10 +122,14 @@ TEST(Config, ReadFromTheFile)
 {
     TempDir folder;
     const std::string deep = std::string(200000, '<') + "a volume=\"5\"/>";
-    struct Case { const char* name; std::string text; int volume; } cases[] = {
+    struct Case {
+        const char* name;
+        std::string text;
+        int volume;
+    } cases[] = {
         {"good.cfg", "<?xml version=\"1.0\"?>\n<settings volume=\"40\" screenWidth=\"800\"/>", 40},
         {"broken.cfg", "<settings volume=\"40\"", 100},
-        {"deep.cfg", deep, 100},  // nested past any real file: rejected, not parsed
+        {"deep.cfg", deep, 100}, // nested past any real file: rejected, not parsed
         {"missing.cfg", "", 100},
     };
     for (const Case& c : cases) {
@@ -147,9 +151,15 @@ TEST(Config, DefaultsFollowTheDesktop)
 
 TEST(App, ComputeMargins)
 {
-    struct Case { int w, h, marginX, marginY; } cases[] = {
-        {1920, 1080, 88, 0}, {1440, 900, 32, 0}, {1024, 768, 0, 40},
-        {1280, 1024, 0, 64}, {1024, 682, 0, 0}, {1440, 960, 0, 0},
+    struct Case {
+        int w, h, marginX, marginY;
+    } cases[] = {
+        {1920, 1080, 88, 0},
+        {1440, 900, 32, 0},
+        {1024, 768, 0, 40},
+        {1280, 1024, 0, 64},
+        {1024, 682, 0, 0},
+        {1440, 960, 0, 0},
     };
     for (const Case& c : cases) {
         screenWidth = c.w;

@@ -15,7 +15,7 @@ const CharRecord kChars[] = {
     {'a', 0, 0, 5, 8, 0, 3, 6},
     {'b', 8, 0, 4, 8, 1, 3, 5},
     {'c', 16, 8, 5, 8, 0, 3, 7},
-    {300, 24, 0, 5, 8, 0, 3, 9},  // beyond a byte: ignored, also as 300 mod 256 (',')
+    {300, 24, 0, 5, 8, 0, 3, 9}, // beyond a byte: ignored, also as 300 mod 256 (',')
     {'d', 24, 0, 3, 8, 0, 3, 6},
     {' ', 0, 0, 0, 0, 0, 0, 3},
 };
@@ -57,7 +57,7 @@ std::string FontFile(const std::vector<CharRecord>& chars, uint8_t charsType = 4
     PutBlock(file, 2, std::string(15, 'c'));
     PutBlock(file, 3, "n64_0.png" + std::string(1, '\0'));
     PutBlock(file, charsType, records);
-    PutBlock(file, 5, std::string(10, 'k'));  // kerning pairs, never read
+    PutBlock(file, 5, std::string(10, 'k')); // kerning pairs, never read
     return file;
 }
 
@@ -131,7 +131,7 @@ TEST_F(FontTest, DamagedFilesGiveFewerGlyphs)
         font->DrawText(0, 0, kTextLeft, "abcd ");
     }
     std::string overlong = FontFile({{'a', 0, 0, 5, 8, 0, 3, 6}});
-    overlong.resize(overlong.size() - 15);  // drop the kerning block
+    overlong.resize(overlong.size() - 15); // drop the kerning block
     size_t charsSizeAt = 4 + 5 + 23 + 5 + 15 + 5 + 10 + 1;
     overlong[charsSizeAt + 3] = (char)0x7f;
     std::unique_ptr<Font> font = MakeFont(overlong);
@@ -152,7 +152,10 @@ TEST_F(FontTest, AlignmentOfTwoLines)
 {
     std::unique_ptr<Font> font = MakeFont(FontFile(kFixture));
     // "ab" measures 6 + 5 = 11 and "cd" 7 + 6 = 13; b sits 1 right of its pen.
-    struct Case { int flags; float a, b, c, d; } cases[] = {
+    struct Case {
+        int flags;
+        float a, b, c, d;
+    } cases[] = {
         {kTextLeft, 100, 107, 100, 107},
         {kTextRight, 89, 96, 87, 94},
         {kTextCentre, 94.5f, 101.5f, 93.5f, 100.5f},
@@ -174,7 +177,10 @@ TEST_F(FontTest, AlignmentOfTwoLines)
 TEST_F(FontTest, NewlineAdvanceIsTruncated)
 {
     std::unique_ptr<Font> font = MakeFont(FontFile(kFixture));
-    struct Case { float scale; float advance; } cases[] = {{1, 12}, {1.25f, 15}, {1.5f, 18}, {1.1f, 13}, {2, 24}};
+    struct Case {
+        float scale;
+        float advance;
+    } cases[] = {{1, 12}, {1.25f, 15}, {1.5f, 18}, {1.1f, 13}, {2, 24}};
     for (const Case& c : cases) {
         ResetBatchState();
         font->scale = c.scale;
@@ -188,10 +194,13 @@ TEST_F(FontTest, NewlineAdvanceIsTruncated)
 TEST_F(FontTest, PenAdvance)
 {
     std::unique_ptr<Font> font = MakeFont(FontFile(kFixture));
-    struct Case { const char* text; std::vector<float> x; } cases[] = {
+    struct Case {
+        const char* text;
+        std::vector<float> x;
+    } cases[] = {
         {"ab", {10, 17}},
-        {"aZb", {10, 17}},     // Z has no glyph and does not move the pen
-        {"a b", {10, 20}},     // the space advances by its xadvance of 3 and draws a 0 x 0 rectangle
+        {"aZb", {10, 17}}, // Z has no glyph and does not move the pen
+        {"a b", {10, 20}}, // the space advances by its xadvance of 3 and draws a 0 x 0 rectangle
         {"", {}},
     };
     for (const Case& c : cases) {
@@ -223,10 +232,14 @@ TEST_F(FontTest, ColouredTextIsOneDrawCallOfItsOwn)
 {
     std::unique_ptr<Font> font = MakeFont(FontFile(kFixture));
     const Colour red = MakeColour(255, 0, 0);
-    struct Case { const char* text; Colour colour; uint32_t calls; } cases[] = {
-        {"ab", kWhite, 1},   // the pending one joins the batch
-        {"ab", red, 2},      // the pending one, then the text itself
-        {"", red, 1},        // colour set and reset: the pending one is flushed
+    struct Case {
+        const char* text;
+        Colour colour;
+        uint32_t calls;
+    } cases[] = {
+        {"ab", kWhite, 1}, // the pending one joins the batch
+        {"ab", red, 2}, // the pending one, then the text itself
+        {"", red, 1}, // colour set and reset: the pending one is flushed
     };
     for (const Case& c : cases) {
         ResetBatchState();
@@ -259,4 +272,4 @@ TEST_F(FontTest, PrintfCutsAt1023AndKeepsScaleAndColour)
     EXPECT_EQ(currentColour, kWhite);
 }
 
-}  // namespace
+} // namespace

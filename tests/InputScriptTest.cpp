@@ -5,8 +5,8 @@
 
 #include "AppFixture.h"
 #include "TempDir.h"
-#include "shell/App.h"
 #include "input/Input.h"
+#include "shell/App.h"
 #include "shell/InputScript.h"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "shell/App.h"
 #include "input/Input.h"
+#include "shell/App.h"
 
 namespace {
 

@@ -20,11 +20,11 @@
 #include "game/SimState.h"
 #include "game/Toolbar.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "platform/FileSystem.h"
 #include "render/Font.h"
-#include "input/Input.h"
-#include "ui/ScreenManager.h"
 #include "sound/SoundEffects.h"
+#include "ui/ScreenManager.h"
 
 // In a namespace of its own: other test helpers have record types of the same names.
 namespace leveldraw {

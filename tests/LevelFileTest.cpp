@@ -9,11 +9,11 @@
 #include "LevelFixture.h"
 #include "RoundTripLevels.h"
 #include "TempDir.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 #include "game/LevelFile.h"
 #include "game/StrokeLog.h"
 #include "platform/FileSystem.h"
-#include "base/Paths.h"
-#include "base/Utils.h"
 
 namespace {
 

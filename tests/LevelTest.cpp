@@ -1,7 +1,7 @@
 #include "LevelFixture.h"
 
-#include "game/CarPool.h"
 #include "base/Utils.h"
+#include "game/CarPool.h"
 
 using LevelTest = LevelFixture;
 

@@ -35,8 +35,7 @@ TEST_F(MapScreenshotTest, DISABLED_ReadmeMapScreenshot)
     ASSERT_EQ(mkdir("capture", 0755) == 0 || errno == EEXIST, true);
     SaveScreenshot();
     std::string shot = "capture/" + std::to_string(screenWidth) + "x" + std::to_string(screenHeight) + "-" +
-                       (std::string(4 - std::to_string(screenshotNumber).size(), '0') + std::to_string(screenshotNumber)) +
-                       ".png";
+        (std::string(4 - std::to_string(screenshotNumber).size(), '0') + std::to_string(screenshotNumber)) + ".png";
     std::ifstream in(shot, std::ios::binary);
     ASSERT_TRUE(in.good()) << shot;
     std::string here = __FILE__;

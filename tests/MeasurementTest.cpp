@@ -60,7 +60,7 @@ protected:
     static int Measure(Level& level)
     {
         level.StartMeasurement();
-        level.MeasurementStep();  // the rest of the update the stopwatch was pressed in
+        level.MeasurementStep(); // the rest of the update the stopwatch was pressed in
         int updates = 1;
         while (simState == Measuring && updates < 2 * kMeasurementTicks) {
             Tick(level);
@@ -81,7 +81,7 @@ TEST_F(MeasurementTest, CompletesAfterExactly10800UpdatesAndThenCountsTheResults
     samples = 4;
     level.spawnRateIndex = 0;
     level.roadEnds[1].waitingCars = 6;
-    level.roadEnds[5].waitingCars = 2;  // no road there: cleared all the same
+    level.roadEnds[5].waitingCars = 2; // no road there: cleared all the same
     for (RoadNode& node : level.nodes)
         for (RoadLink& link : node.links)
             link.cost += 50;
@@ -122,12 +122,17 @@ TEST_F(MeasurementTest, CompletesAfterExactly10800UpdatesAndThenCountsTheResults
     Tick(level);
     EXPECT_EQ(simTick, 2);
     EXPECT_EQ(simState, Results);
-    EXPECT_EQ(speedSum, sum);  // nothing more is gathered
+    EXPECT_EQ(speedSum, sum); // nothing more is gathered
 }
 
 TEST_F(MeasurementTest, EveryMeasuredUpdateCountsCarsAndTheQueuesOfPresentRoads)
 {
-    struct Case { const char* name; int32_t state; float sum; int count; } cases[] = {
+    struct Case {
+        const char* name;
+        int32_t state;
+        float sum;
+        int count;
+    } cases[] = {
         // Two cars at 1.5 and 0.25, 6 queued at road 1; road 5's queue is no road's.
         {"measuring", Measuring, 1.0f + 0.75f + 0.125f, 3 + 2 + 6},
         {"editing", Editing, 1.0f, 3},
@@ -147,7 +152,7 @@ TEST_F(MeasurementTest, EveryMeasuredUpdateCountsCarsAndTheQueuesOfPresentRoads)
         speedSum = 1.0f;
         samples = 3;
         level.MeasurementStep();
-        EXPECT_EQ(simTick, 11) << c.name;  // in every state
+        EXPECT_EQ(simTick, 11) << c.name; // in every state
         EXPECT_EQ(speedSum, c.sum) << c.name;
         EXPECT_EQ(samples, c.count) << c.name;
         EXPECT_EQ(simState, c.state) << c.name;
@@ -157,7 +162,11 @@ TEST_F(MeasurementTest, EveryMeasuredUpdateCountsCarsAndTheQueuesOfPresentRoads)
 
 TEST_F(MeasurementTest, StartsOnlyOnACompleteNetworkNotAlreadyMeasured)
 {
-    struct Case { const char* name; uint8_t complete; int32_t state; } cases[] = {
+    struct Case {
+        const char* name;
+        uint8_t complete;
+        int32_t state;
+    } cases[] = {
         {"incomplete network", 0, Editing},
         {"already measuring", 1, Measuring},
     };
@@ -241,7 +250,13 @@ protected:
 
 TEST_F(ScoreTest, EfficiencyInSinglePrecisionLeftToRight)
 {
-    struct Case { const char* name; float sum; int count; int concrete; int efficiency; } cases[] = {
+    struct Case {
+        const char* name;
+        float sum;
+        int count;
+        int concrete;
+        int efficiency;
+    } cases[] = {
         // 13 x 143000 x 3333 x 0.1 / 1313 / 150 x 0.5 is 1573 exactly; single
         // precision in this order falls just short.
         {"rounding in the order of the formula", 3333.0f, 1313, 100, 1572},
@@ -260,7 +275,13 @@ TEST_F(ScoreTest, EfficiencyInSinglePrecisionLeftToRight)
 
 TEST_F(ScoreTest, GoalIsReachedOnlyAgainstATargetAndStaysReached)
 {
-    struct Case { const char* name; int target; uint8_t before; uint8_t after; int frames; } cases[] = {
+    struct Case {
+        const char* name;
+        int target;
+        uint8_t before;
+        uint8_t after;
+        int frames;
+    } cases[] = {
         {"no target", 0, 0, 0, 77},
         {"target met exactly", 1572, 0, 1, 0},
         {"target missed by one", 1573, 0, 0, 77},

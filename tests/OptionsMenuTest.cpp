@@ -17,12 +17,12 @@
 #include "game/screens/OptionsMenu.h"
 #include "game/screens/PictureViewer.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "platform/FileSystem.h"
 #include "render/Font.h"
-#include "input/Input.h"
-#include "ui/ScreenManager.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
+#include "ui/ScreenManager.h"
 
 namespace {
 
@@ -349,11 +349,8 @@ TEST_F(OptionsMenuTest, ButtonsShowTheirLotColoursAndThePressedOneIsDarkened)
         Colour fill;
     };
     const Look kLooks[] = {
-        {kOptionsOkay, lotColour[2]},
-        {kOptionsReset, lotColour[1]},
-        {kOptionsSmallScreen, lotColour[0]},
-        {kOptionsSound, lotColour[3]},
-        {litIcon, MakeColour(160, 160, 160)}, // the frame shows through the bare icon
+        {kOptionsOkay, lotColour[2]}, {kOptionsReset, lotColour[1]}, {kOptionsSmallScreen, lotColour[0]},
+        {kOptionsSound, lotColour[3]}, {litIcon, MakeColour(160, 160, 160)}, // the frame shows through the bare icon
     };
     for (int pressed : {-1, kOptionsOkay, kOptionsReset, kOptionsSmallScreen, kOptionsSound, litIcon}) {
         menu->pressedButton = pressed;

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "TempDir.h"
-#include "platform/FileSystem.h"
 #include "base/Paths.h"
+#include "platform/FileSystem.h"
 
 TEST(Paths, SaveFolderBesideProgramOnlyWithItsMarker)
 {
@@ -41,13 +41,16 @@ TEST(Paths, ReadDataFileChoosesTheFolderByExtension)
     program.Write("data/abc", "short");
     SetupPathsFrom(program.path, "");
 
-    struct Case { const char* name; const char* expected; } cases[] = {
+    struct Case {
+        const char* name;
+        const char* expected;
+    } cases[] = {
         {"pave2.sfs", "snd"},
         {"sprites.xml", "<atlas/>"},
         {"n64.fnt", "BMF"},
-        {"pave2.xml", nullptr},   // not in the data folder
+        {"pave2.xml", nullptr}, // not in the data folder
         {"sprites.sfs", nullptr}, // not in the sound folder
-        {"abc", nullptr},         // too short to be looked up at all
+        {"abc", nullptr}, // too short to be looked up at all
         {"", nullptr},
     };
     for (const Case& c : cases) {

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "RenderFixture.h"
+#include "base/Utils.h"
 #include "game/GameTables.h"
 #include "game/screens/PictureViewer.h"
+#include "input/Input.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
-#include "input/Input.h"
-#include "base/Utils.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "base/Paths.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
 #include "shell/App.h"
-#include "base/Paths.h"
 
 // Large enough for the design space 1:1 with either letterbox margin.
 const int kFixtureWindowWidth = 1136;
@@ -35,8 +35,8 @@ protected:
     static void SetUpTestSuite()
     {
         ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-        window = SDL_CreateWindow("render test", 0, 0, kFixtureWindowWidth, kFixtureWindowHeight,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window = SDL_CreateWindow(
+            "render test", 0, 0, kFixtureWindowWidth, kFixtureWindowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
         ASSERT_NE(window, nullptr) << SDL_GetError();
         context = SDL_GL_CreateContext(window);
         ASSERT_NE(context, nullptr) << SDL_GetError();
@@ -103,7 +103,8 @@ protected:
     void WriteImage(const std::string& name, int width, int height, int channels, const std::vector<uint8_t>& pixels)
     {
         ASSERT_EQ(pixels.size(), (size_t)(width * height * channels));
-        ASSERT_NE(stbi_write_png((dataDir + name).c_str(), width, height, channels, pixels.data(), width * channels), 0);
+        ASSERT_NE(
+            stbi_write_png((dataDir + name).c_str(), width, height, channels, pixels.data(), width * channels), 0);
     }
 
     void WriteSolidImage(const std::string& name, int width, int height, int channels, uint8_t value = 255)

@@ -72,8 +72,7 @@ inline int CarCount(const Level& level)
 // its lifetime. makeCell fills a cell's layout; lay then lays that cell's roads.
 class TestWorld {
 public:
-    TestWorld(const std::function<void(int cell, AreaDef& def)>& makeCell,
-              const std::function<void(Level& level)>& lay)
+    TestWorld(const std::function<void(int cell, AreaDef& def)>& makeCell, const std::function<void(Level& level)>& lay)
     {
         saved = worldMap;
         worldMap = &map;

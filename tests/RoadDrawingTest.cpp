@@ -8,9 +8,9 @@
 #include <cstring>
 #include <functional>
 
+#include "base/Paths.h"
 #include "game/LevelFile.h"
 #include "game/StrokeLog.h"
-#include "base/Paths.h"
 
 namespace {
 
@@ -93,7 +93,11 @@ int LaneFirst(const Level& level, int k)
 
 TEST_F(RoadDrawingTest, DragLaysANodeEvery20UnitsAndReleaseLaysTheLastAtTheDozer)
 {
-    struct Case { const char* name; float releaseX; size_t nodes; } cases[] = {
+    struct Case {
+        const char* name;
+        float releaseX;
+        size_t nodes;
+    } cases[] = {
         {"50 units on: one node at the dozer", 390, 4},
         {"3 units on: nothing", 343, 3},
     };
@@ -123,7 +127,13 @@ TEST_F(RoadDrawingTest, DragLaysANodeEvery20UnitsAndReleaseLaysTheLastAtTheDozer
 
 TEST_F(RoadDrawingTest, PressBeginsAtARoadNodeOrItsDeadEnd)
 {
-    struct Case { const char* name; Vec2 press; int layer; int node; Log log; } cases[] = {
+    struct Case {
+        const char* name;
+        Vec2 press;
+        int layer;
+        int node;
+        Log log;
+    } cases[] = {
         {"inside the road", {162, 203}, 0, 3, {0, -1, 0, 2, 0, 3}},
         {"one short of the dead end", {282, 201}, 0, 10, {0, -1, 0, 9, 0, 10}},
         {"an elevated road", {162, 203}, 1, 3, {1, -1, 1, 2, 1, 3}},
@@ -158,13 +168,17 @@ TEST_F(RoadDrawingTest, PressBeginsAtARoadNodeOrItsDeadEnd)
 
 TEST_F(RoadDrawingTest, CrossingMakesAJunctionAndANearStepFollowsTheRoad)
 {
-    struct Case { const char* name; Vec2 next; bool follows; } cases[] = {
+    struct Case {
+        const char* name;
+        Vec2 next;
+        bool follows;
+    } cases[] = {
         {"aimed 1 unit from the road's next node", {300, 261}, true},
         {"aimed straight on across the road", {320, 241}, false},
     };
     for (const Case& c : cases) {
         Level& level = OpenEmpty();
-        Chain(level, {300, 100}, {300, 420}, 8);  // nodes 0..8, every 40 units down
+        Chain(level, {300, 100}, {300, 420}, 8); // nodes 0..8, every 40 units down
         Press(level, {200, 241});
         Drag(level, {300, 241});
         // The fifth step meets the road: a junction on its link 3 -> 4.
@@ -202,7 +216,7 @@ TEST_F(RoadDrawingTest, FreshStrokeStartsOnARoadCrossedJustBehindThePress)
 {
     for (bool stripOpen : {false, true}) {
         Level& level = OpenEmpty();
-        const int first = Chain(level, {180, 100}, {180, 400}, 3, 1);  // elevated, 20 units behind the press
+        const int first = Chain(level, {180, 100}, {180, 400}, 3, 1); // elevated, 20 units behind the press
         if (stripOpen) {
             // Left open by an earlier stroke on that layer: closed before the new one starts.
             level.StrokePenUp(1);
@@ -228,7 +242,12 @@ TEST_F(RoadDrawingTest, FreshStrokeStartsOnARoadCrossedJustBehindThePress)
 
 TEST_F(RoadDrawingTest, RightButtonLaysTheLayerAboveWithoutChangingIt)
 {
-    struct Case { const char* name; uint8_t noRamps; int layer; int concrete; } cases[] = {
+    struct Case {
+        const char* name;
+        uint8_t noRamps;
+        int layer;
+        int concrete;
+    } cases[] = {
         {"ramps allowed", 0, 1, 4},
         {"a level without ramps", 1, 0, 2},
     };
@@ -271,14 +290,18 @@ TEST_F(RoadDrawingTest, ElevatedStrokeLetDownOverALotEnds)
 
 TEST_F(RoadDrawingTest, DozerNearARoadsFirstNodeClosesIntoIt)
 {
-    struct Case { const char* name; int roadLayer; Log log; } cases[] = {
+    struct Case {
+        const char* name;
+        int roadLayer;
+        Log log;
+    } cases[] = {
         {"a road on the stroke's layer", 0, {0, 0, 0, 1}},
         // The closing link is drawn on the road's layer, from the node before the stroke's end.
         {"an elevated road", 1, {1, -1, 1, 8, 1, 9, 1, 0, 1, 1}},
     };
     for (const Case& c : cases) {
         Level& level = OpenEmpty();
-        Chain(level, {400, 300}, {500, 300}, 5, c.roadLayer);  // node 0 has no incoming link
+        Chain(level, {400, 300}, {500, 300}, 5, c.roadLayer); // node 0 has no incoming link
         Press(level, {300, 300});
         Drag(level, {360, 300});
         ASSERT_EQ(drawNode, 9) << c.name;
@@ -290,7 +313,7 @@ TEST_F(RoadDrawingTest, DozerNearARoadsFirstNodeClosesIntoIt)
         EXPECT_EQ(level.nodes[0].inDegree, 1) << c.name;
         EXPECT_EQ(Since(level, logged), c.log) << c.name;
         EXPECT_EQ(currentLayer, c.roadLayer) << c.name;
-        EXPECT_EQ(level.concreteUsed, concrete + 1) << c.name;  // charged on the drag layer
+        EXPECT_EQ(level.concreteUsed, concrete + 1) << c.name; // charged on the drag layer
         EXPECT_FALSE(strokeActive) << c.name;
         EXPECT_FALSE(dragging) << c.name;
         EXPECT_EQ(drawNode, -1) << c.name;
@@ -327,7 +350,7 @@ TEST_F(RoadDrawingTest, DragLayerChangesRestartTheStripFromTheNodeBefore)
 
     // Raised at a junction whose node below leads elsewhere: the road's own node before it leads in.
     Level& branch = OpenEmpty();
-    Chain(branch, {300, 100}, {300, 420}, 8);  // nodes 0..8, every 40 units down
+    Chain(branch, {300, 100}, {300, 420}, 8); // nodes 0..8, every 40 units down
     ASSERT_EQ(branch.SplitLinkAtCrossing(0, {280, 240}, {320, 240}), 9);
     Press(branch, {300, 240});
     ASSERT_EQ(drawNode, 9);
@@ -342,7 +365,11 @@ TEST_F(RoadDrawingTest, DragLayerChangesRestartTheStripFromTheNodeBefore)
 
 TEST_F(RoadDrawingTest, SecondNodeAfterABranchCarriesTheArrow)
 {
-    struct Case { const char* name; Vec2 press; int arrowNode; } cases[] = {
+    struct Case {
+        const char* name;
+        Vec2 press;
+        int arrowNode;
+    } cases[] = {
         {"branching off a road", {161, 201}, 12},
         {"open ground", {161, 121}, -1},
     };
@@ -399,7 +426,11 @@ TEST_F(RoadDrawingTest, PavingSoundsAtMostEveryFourTicksPitchedByLayer)
 
 TEST_F(RoadDrawingTest, RampLaysTwoPiecesOrLeavesTheStrokeWithoutANode)
 {
-    struct Case { const char* name; float startX; bool laid; } cases[] = {
+    struct Case {
+        const char* name;
+        float startX;
+        bool laid;
+    } cases[] = {
         {"room ahead", 300, true},
         {"the level's edge ahead", 930, false},
     };
@@ -440,7 +471,7 @@ TEST_F(RoadDrawingTest, DragAfterARefusedRampDownStartsAFreshStripAtThePress)
     strokeActive = true;
     pressPos = Vec2{500, 300};
     const size_t logged = level.strokeLog.size();
-    level.ChangeLayer(-1);  // the first piece would leave the field
+    level.ChangeLayer(-1); // the first piece would leave the field
     ASSERT_EQ(drawNode, -1);
     dragging = true;
     dragOffset = Vec2{0, 0};
@@ -491,10 +522,13 @@ TEST_F(RoadDrawingTest, ConcreteCapEndsTheStrokeAndRefusesPresses)
     EXPECT_FALSE(strokeActive);
     EXPECT_TRUE(guard.spy.played.empty());
 
-    struct Case { int used, amount, after; bool capped; int flash, flashAfter; } cases[] = {
-        {600, 2, 602, false, 10, 0},
-        {674, 3, 677, true, 12, 0},   // charged in full past the cap
-        {500, 1, 501, false, 4, 4},   // a running flash is not restarted
+    struct Case {
+        int used, amount, after;
+        bool capped;
+        int flash, flashAfter;
+    } cases[] = {
+        {600, 2, 602, false, 10, 0}, {674, 3, 677, true, 12, 0}, // charged in full past the cap
+        {500, 1, 501, false, 4, 4}, // a running flash is not restarted
     };
     for (const Case& c : cases) {
         statusMessage.clear();
@@ -512,8 +546,8 @@ TEST_F(RoadDrawingTest, ConnectionScanSpawnsDemoCarsAndCompletesTheNetwork)
     struct Case {
         const char* name;
         int roads, cell;
-        bool zeroShare;  // road 0 sends nothing to road 2
-        int pairs;       // pairs with a share, each counted once
+        bool zeroShare; // road 0 sends nothing to road 2
+        int pairs; // pairs with a share, each counted once
         const char* message;
         int gongs, carsAtEnd;
     } cases[] = {
@@ -525,7 +559,12 @@ TEST_F(RoadDrawingTest, ConnectionScanSpawnsDemoCarsAndCompletesTheNetwork)
     for (const Case& c : cases) {
         AreaBuilder b;
         if (c.roads == 3)
-            b.Road(0, 0, 4).Shares({0, 50, c.zeroShare ? 0 : 50}).Road(1, 15, 4).Shares({50, 0, 50}).Road(2, 7, 0).Shares({50, 50, 0});
+            b.Road(0, 0, 4)
+                .Shares({0, 50, c.zeroShare ? 0 : 50})
+                .Road(1, 15, 4)
+                .Shares({50, 0, 50})
+                .Road(2, 7, 0)
+                .Shares({50, 50, 0});
         else
             b.Road(0, 0, 4).Shares({0, 50}).Road(1, 15, 4).Shares({50, 0});
         Level& level = Build(b.def, c.cell);
@@ -548,7 +587,7 @@ TEST_F(RoadDrawingTest, ConnectionScanSpawnsDemoCarsAndCompletesTheNetwork)
         level.FindNewConnections();
         EXPECT_EQ(level.pairsLeft, 1) << c.name;
         EXPECT_EQ(CarCount(level), c.pairs - 1) << c.name;
-        EXPECT_EQ(level.roadEnds[1].flashFrames, 0) << c.name;  // its sign flashes for the car
+        EXPECT_EQ(level.roadEnds[1].flashFrames, 0) << c.name; // its sign flashes for the car
         EXPECT_FALSE(level.networkComplete) << c.name;
         EXPECT_EQ(statusMessage, "before") << c.name;
         if (c.zeroShare) {
@@ -574,7 +613,12 @@ TEST_F(RoadDrawingTest, ConnectionScanSpawnsDemoCarsAndCompletesTheNetwork)
 TEST_F(RoadDrawingTest, PressOverABridgeableLotNeedsAnElevatedNode)
 {
     // Lots of 3 x 2 cells from (420, 192) to (600, 320).
-    struct Case { const char* name; int style; int nodeLayer; bool accepted; } cases[] = {
+    struct Case {
+        const char* name;
+        int style;
+        int nodeLayer;
+        bool accepted;
+    } cases[] = {
         {"bridgeable, no node", 30, -1, false},
         {"bridgeable, a ground node", 30, 0, false},
         {"bridgeable, an elevated node", 30, 1, true},
@@ -604,9 +648,19 @@ TEST_F(RoadDrawingTest, ReleaseJoinsARoadAheadOrTheNodeAfterOneNearby)
         l.StrokePenUp(1);
         l.StrokePoint(1, a, 0);
     };
-    struct Case { const char* name; std::function<void(Level&)> lay; int strokeEnd, joinedTo; size_t nodes; Log tail; } cases[] = {
+    struct Case {
+        const char* name;
+        std::function<void(Level&)> lay;
+        int strokeEnd, joinedTo;
+        size_t nodes;
+        Log tail;
+    } cases[] = {
         // Crossed 15 units ahead of the stroke's end, between its nodes at y 280 and 310.
-        {"a road ahead", [](Level& l) { Chain(l, {355, 250}, {355, 340}, 3); }, 6, 7, 8, {0, 6, 0, 7}},
+        {"a road ahead",
+            [](Level& l) {
+                Chain(l, {355, 250}, {355, 340}, 3);
+            },
+            6, 7, 8, {0, 6, 0, 7}},
         {"a node nearby", [&](Level& l) { besideTheDozer(l, 0); }, 5, 2, 6, {0, 5, 0, 2}},
         // The node after b is a ramp's top: the join is a new strip up there.
         {"a ramp nearby", [&](Level& l) { besideTheDozer(l, 1); }, 5, 2, 6, {0, 5, 1, -1, 1, 5, 1, 2}},
@@ -663,7 +717,11 @@ TEST_F(RoadDrawingTest, PointerIsSmoothedAndLeavingTheFieldReleasesIt)
 
 TEST_F(RoadDrawingTest, PressNearThePausedDozerResumesItsStroke)
 {
-    struct Case { const char* name; Vec2 press; bool resumes; } cases[] = {
+    struct Case {
+        const char* name;
+        Vec2 press;
+        bool resumes;
+    } cases[] = {
         {"10 units from the dozer", {350, 300}, true},
         {"just inside 21 units", {340, 320.9f}, true},
         {"21 units away", {340, 321}, false},
@@ -718,7 +776,11 @@ TEST_F(RoadDrawingTest, PressNearThePausedDozerResumesItsStroke)
 TEST_F(RoadDrawingTest, SmallScreenTapMovesTheDozerOrEndsTheStroke)
 {
     smallScreenMode = 1;
-    struct Case { const char* name; bool laidFirst; bool stillOpen; } cases[] = {
+    struct Case {
+        const char* name;
+        bool laidFirst;
+        bool stillOpen;
+    } cases[] = {
         {"before any node", false, true},
         {"after nodes were laid", true, false},
     };
@@ -759,12 +821,12 @@ TEST_F(RoadDrawingTest, StrokeDrawnThroughTheLevelsUpdate)
     };
     frame(300, true, true, false);
     EXPECT_TRUE(strokeActive && dragging);
-    EXPECT_TRUE(level.nodes.empty());  // no drag step on the press tick
+    EXPECT_TRUE(level.nodes.empty()); // no drag step on the press tick
     for (int i = 0; i < 40; ++i)
         frame(400, true, false, false);
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
     const size_t laid = level.nodes.size();
-    EXPECT_EQ(laid, 5u);  // the press point and 20, 40, 60, 80 units on
+    EXPECT_EQ(laid, 5u); // the press point and 20, 40, 60, 80 units on
     frame(400, false, false, true);
     // The release lays the last node at the dozer, just short of the pointer.
     ASSERT_EQ(level.nodes.size(), laid + 1);
@@ -777,12 +839,12 @@ TEST_F(RoadDrawingTest, StrokeDrawnThroughTheLevelsUpdate)
 
 TEST_F(RoadDrawingTest, RippleRestartsUnlessTheSameKindIsInItsFirstFourFrames)
 {
-    struct Case { int frame, kindBefore, kind; bool starts; } cases[] = {
-        {-1, 0, 0, true},  // idle
-        {0, 0, 0, false},
-        {3, 1, 1, false},
-        {4, 0, 0, true},
-        {2, 0, 1, true},  // the other kind
+    struct Case {
+        int frame, kindBefore, kind;
+        bool starts;
+    } cases[] = {
+        {-1, 0, 0, true}, // idle
+        {0, 0, 0, false}, {3, 1, 1, false}, {4, 0, 0, true}, {2, 0, 1, true}, // the other kind
     };
     for (const Case& c : cases) {
         rippleFrame = c.frame;
@@ -880,7 +942,10 @@ TEST_F(RoadDrawingTest, EnterResetsTheEditingState)
 
 TEST_F(RoadDrawingTest, StrokeEndIsNeverItsOwnTarget)
 {
-    struct Case { const char* name; bool release; } cases[] = {
+    struct Case {
+        const char* name;
+        bool release;
+    } cases[] = {
         // The end was laid without a link into it, so the snap search finds it first.
         {"snap onto a node nothing reaches", false},
         // The node beside the dozer leads into the end, which the search does not exclude.
@@ -916,7 +981,12 @@ TEST_F(RoadDrawingTest, StrokeEndIsNeverItsOwnTarget)
 
 TEST_F(RoadDrawingTest, RampOrDragWithoutAUsableNodeLeavesTheRoadsAlone)
 {
-    struct Case { const char* name; int node; int layer; int delta; } cases[] = {
+    struct Case {
+        const char* name;
+        int node;
+        int layer;
+        int delta;
+    } cases[] = {
         {"no node", -1, 0, 1},
         {"a node past the end", 7, 0, 1},
         {"above the top layer", 1, 2, 1},

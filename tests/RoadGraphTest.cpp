@@ -38,7 +38,7 @@ TEST_F(RoadGraphTest, LinkGeometry)
     EXPECT_FLOAT_EQ(level.nodes[b].inDir.y, 0.8f);
 
     level.AddLink(b, c);
-    level.AddLink(c, a);  // same spot as a
+    level.AddLink(c, a); // same spot as a
     EXPECT_EQ(level.nodes[c].links[0].length, 0.0f);
     EXPECT_EQ(level.nodes[c].links[0].cost, 0);
 
@@ -51,7 +51,12 @@ TEST_F(RoadGraphTest, LinkGeometry)
 
 TEST_F(RoadGraphTest, LayerRuleKeepsClimbingMainLinks)
 {
-    struct Case { const char* name; int toLayer; size_t links; bool replacesMain; } cases[] = {
+    struct Case {
+        const char* name;
+        int toLayer;
+        size_t links;
+        bool replacesMain;
+    } cases[] = {
         {"down to the ground: refused", 0, 1, false},
         {"same layer as the main link: appended", 1, 2, false},
         {"higher than the main link: replaces it", 2, 1, true},
@@ -84,8 +89,8 @@ TEST_F(RoadGraphTest, LayerRuleKeepsClimbingMainLinks)
 TEST_F(RoadGraphTest, RecheckCountsOnlyPairsThatSendTraffic)
 {
     Level& level = Build(AreaBuilder().Road(0, 5, 0).Shares({0, 0}).Road(1, 0, 4).Shares({50}).def);
-    level.roadEnds[0].connected[1] = 1;  // no route, no share
-    level.roadEnds[1].connected[0] = 1;  // no route, share 50
+    level.roadEnds[0].connected[1] = 1; // no route, no share
+    level.roadEnds[1].connected[0] = 1; // no route, share 50
     level.RecheckConnections();
     EXPECT_EQ(level.roadEnds[0].connected[1], 0);
     EXPECT_EQ(level.roadEnds[1].connected[0], 0);
@@ -107,18 +112,23 @@ TEST_F(RoadGraphTest, FindNodeNearPrefersHigherLayersByOrder)
         EXPECT_EQ(level.FindNodeNear(Vec2{100, 100}, 20, false, -1, -1), groundFirst ? raised : ground);
         EXPECT_EQ(level.FindNodeNear(Vec2{100, 100}, 20, false, 0, -1), ground);
         EXPECT_EQ(level.FindNodeNear(Vec2{100, 100}, 7, false, -1, -1), ground);
-        EXPECT_EQ(level.FindNodeNear(Vec2{100, 100}, 5, false, -1, -1), -1);  // strictly inside the radius
+        EXPECT_EQ(level.FindNodeNear(Vec2{100, 100}, 5, false, -1, -1), -1); // strictly inside the radius
     }
     Level& level = BuildEmpty();
     int a = Node(level, 100, 100), b = Node(level, 101, 100), c = Node(level, 102, 100);
-    EXPECT_EQ(level.FindNodeNear(Vec2{100, 100}, 20, false, -1, b), c);  // exclude and the one before it
+    EXPECT_EQ(level.FindNodeNear(Vec2{100, 100}, 20, false, -1, b), c); // exclude and the one before it
     level.AddLink(a, b);
     EXPECT_EQ(level.FindNodeNear(Vec2{101, 100}, 20, true, -1, -1), a);
 }
 
 TEST_F(RoadGraphTest, SplitLinkAtCrossing)
 {
-    struct Case { const char* name; float crossX; int layer; int expected; } cases[] = {
+    struct Case {
+        const char* name;
+        float crossX;
+        int layer;
+        int expected;
+    } cases[] = {
         // The link runs from node 0 at x 100 to node 1 at x 200, on layer 0.
         {"3 units from the target", 197, -1, 1},
         {"3 units from the source", 103, 0, 0},
@@ -159,7 +169,13 @@ TEST_F(RoadGraphTest, SplitLinkAtCrossing)
 
 TEST_F(RoadGraphTest, ExtendRoadRespectsLotsAndLevelBounds)
 {
-    struct Case { const char* name; int style; int layer; Vec2 from, to; bool laid; } cases[] = {
+    struct Case {
+        const char* name;
+        int style;
+        int layer;
+        Vec2 from, to;
+        bool laid;
+    } cases[] = {
         // The object covers 300..360 x 256..320.
         {"outside the level", 7, 0, {900, 100}, {960, 100}, false},
         {"above the level", 7, 0, {900, 100}, {900, -1}, false},
@@ -197,7 +213,11 @@ TEST_F(RoadGraphTest, ExtendRoadRespectsLotsAndLevelBounds)
 TEST_F(RoadGraphTest, ExtendRoadMakesJunctionsOnItsOwnLayer)
 {
     // A ramp climbing from the ground at x 200 to layer 1 at x 300, crossed at x 250.
-    struct Case { const char* name; int drawLayer; bool junction; } cases[] = {
+    struct Case {
+        const char* name;
+        int drawLayer;
+        bool junction;
+    } cases[] = {
         {"drawing on the ramp's upper layer", 1, true},
         {"drawing on the ground", 0, false},
     };
@@ -256,7 +276,11 @@ TEST_F(RoadGraphTest, SegmentCrossesRect)
     lot.y = 100;
     lot.w = 50;
     lot.h = 40;
-    struct Case { const char* name; Vec2 a, b; bool crosses; } cases[] = {
+    struct Case {
+        const char* name;
+        Vec2 a, b;
+        bool crosses;
+    } cases[] = {
         {"through", {90, 120}, {160, 120}, true},
         {"into", {120, 90}, {120, 110}, true},
         {"wholly inside", {110, 110}, {130, 130}, false},

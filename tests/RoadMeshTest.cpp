@@ -128,7 +128,7 @@ TEST(RoadMesh, ArrowsAndClear)
     EXPECT_GE(mesh.arrows.capacity(), 64u);
 }
 
-class RoadMeshDrawTest : public RenderTest {};
+class RoadMeshDrawTest : public RenderTest { };
 
 TEST_F(RoadMeshDrawTest, DrawsTheStripInItsColourThenTheArrows)
 {

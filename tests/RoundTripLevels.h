@@ -29,11 +29,19 @@ inline void DrawRoundTripNetwork(Level& level)
 {
     level.ResetNetwork();
     static const DrawnPoint kRoute[] = {
-        {330, 100, 0, 0}, {330, 120, 0, 0}, {320, 140, 1, 0}, {300, 160, 1, 0},
-        {280, 180, 1, 3}, {260, 200, 1, 0}, {240, 230, 2, 0}, {200, 250, 2, 0},
-        {160, 270, 2, 4}, {120, 290, 1, 0}, {100, 300, 0, 0},
+        {330, 100, 0, 0},
+        {330, 120, 0, 0},
+        {320, 140, 1, 0},
+        {300, 160, 1, 0},
+        {280, 180, 1, 3},
+        {260, 200, 1, 0},
+        {240, 230, 2, 0},
+        {200, 250, 2, 0},
+        {160, 270, 2, 4},
+        {120, 290, 1, 0},
+        {100, 300, 0, 0},
     };
-    int prev = level.roadEnds[0].inNode + 8;  // the lane's last node
+    int prev = level.roadEnds[0].inNode + 8; // the lane's last node
     int layer = 0;
     level.StrokePenUp(0);
     level.StrokePoint(0, prev, 0);

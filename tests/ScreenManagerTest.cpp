@@ -10,14 +10,14 @@
 #include "game/SimState.h"
 #include "game/screens/PictureViewer.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "platform/FileSystem.h"
 #include "platform/Library.h"
 #include "render/Font.h"
-#include "input/Input.h"
-#include "ui/Screen.h"
-#include "ui/ScreenManager.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
+#include "ui/Screen.h"
+#include "ui/ScreenManager.h"
 
 namespace {
 
@@ -150,7 +150,7 @@ TEST_F(ScreenManagerTest, TheManagerStartsEmptyAndDeletesTheFontAndTheWorldMap)
     ProbeMap* stale = new ProbeMap(&destroyed);
     worldMap = stale;
     ScreenManager* made = new ScreenManager();
-    EXPECT_EQ(worldMap, nullptr);  // creating a manager forgets any world map
+    EXPECT_EQ(worldMap, nullptr); // creating a manager forgets any world map
     worldMap = stale;
     font = new Font(0);
     delete made;
@@ -288,7 +288,7 @@ TEST_F(ScreenManagerTest, AFrameDrawsFromAnEmptyBatchAndButtonsLeaveTheColourAtR
     EXPECT_EQ(screen.countAtDraw, 0);
     EXPECT_EQ(screen.textureAtDraw, -1);
     EXPECT_EQ(screen.colourAfterButtons, kWhite);
-    EXPECT_EQ(vertexCount, 0);  // flushed at the frame's end
+    EXPECT_EQ(vertexCount, 0); // flushed at the frame's end
 }
 
 TEST_F(ScreenManagerTest, LetterboxBarsCoverExactlyTheMargins)

@@ -30,7 +30,7 @@ struct SpriteRun {
     int count;
 };
 const SpriteRun kSpriteRuns[] = {
-    {"Car0", 14},  // seven vehicles, then their seven shadows
+    {"Car0", 14}, // seven vehicles, then their seven shadows
     {"Building", 34},
     {"Title", 2},
     {"IconDozer", 3},
@@ -45,7 +45,11 @@ const SpriteRun kSpriteRuns[] = {
 TEST_F(ShippedArtTest, SpriteAtlasHoldsEveryRunInOrder)
 {
     ASSERT_NE(TextureAt(sprites).glName, -1);
-    struct Span { int first; int end; const char* name; };
+    struct Span {
+        int first;
+        int end;
+        const char* name;
+    };
     std::vector<Span> spans;
     for (const SpriteRun& run : kSpriteRuns) {
         int first = GetTexture(run.name);
@@ -87,4 +91,4 @@ TEST_F(ShippedArtTest, FontCoversPrintableAscii)
     EXPECT_GT(shipped.MeasureLine("Quilmora"), 0.0f);
 }
 
-}  // namespace
+} // namespace

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "base/Paths.h"
+#include "platform/FileSystem.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundSynth.h"
 
@@ -31,13 +31,13 @@ std::vector<uint8_t> EncodeSfs(int32_t version, const SynthParams& p)
     put(&p.freqRamp, 4);
     if (version >= 101)
         put(&p.freqDramp, 4);
-    for (const float* f : {&p.duty, &p.dutyRamp, &p.vibStrength, &p.vibSpeed, &p.vibDelay,
-                           &p.envAttack, &p.envSustain, &p.envDecay, &p.envPunch})
+    for (const float* f : {&p.duty, &p.dutyRamp, &p.vibStrength, &p.vibSpeed, &p.vibDelay, &p.envAttack, &p.envSustain,
+             &p.envDecay, &p.envPunch})
         put(f, 4);
     uint8_t filterOn = p.filterOn ? 1 : 0;
     put(&filterOn, 1);
-    for (const float* f : {&p.lpfResonance, &p.lpfFreq, &p.lpfRamp, &p.hpfFreq, &p.hpfRamp,
-                           &p.phaOffset, &p.phaRamp, &p.repeatSpeed})
+    for (const float* f :
+        {&p.lpfResonance, &p.lpfFreq, &p.lpfRamp, &p.hpfFreq, &p.hpfRamp, &p.phaOffset, &p.phaRamp, &p.repeatSpeed})
         put(f, 4);
     if (version >= 101) {
         put(&p.arpSpeed, 4);
@@ -51,11 +51,10 @@ SynthParams DistinctParams(float base)
 {
     SynthParams p;
     p.waveType = 1;
-    float* fields[] = {&p.soundVol, &p.baseFreq, &p.freqLimit, &p.freqRamp, &p.freqDramp,
-                       &p.duty, &p.dutyRamp, &p.vibStrength, &p.vibSpeed, &p.vibDelay,
-                       &p.envAttack, &p.envSustain, &p.envDecay, &p.envPunch, &p.lpfResonance,
-                       &p.lpfFreq, &p.lpfRamp, &p.hpfFreq, &p.hpfRamp, &p.phaOffset,
-                       &p.phaRamp, &p.repeatSpeed, &p.arpSpeed, &p.arpMod};
+    float* fields[] = {&p.soundVol, &p.baseFreq, &p.freqLimit, &p.freqRamp, &p.freqDramp, &p.duty, &p.dutyRamp,
+        &p.vibStrength, &p.vibSpeed, &p.vibDelay, &p.envAttack, &p.envSustain, &p.envDecay, &p.envPunch,
+        &p.lpfResonance, &p.lpfFreq, &p.lpfRamp, &p.hpfFreq, &p.hpfRamp, &p.phaOffset, &p.phaRamp, &p.repeatSpeed,
+        &p.arpSpeed, &p.arpMod};
     float value = base;
     for (float* field : fields) {
         *field = value;
@@ -95,13 +94,13 @@ uint32_t Fnv1a(const int16_t* samples, int count)
 std::vector<int16_t> Render(const SynthParams& params, int* count)
 {
     static SoundSynth synth;
-    std::vector<int16_t> out(kSynthMaxSamples + 1, 0x5555);  // one guard sample
+    std::vector<int16_t> out(kSynthMaxSamples + 1, 0x5555); // one guard sample
     synth.params = params;
     *count = synth.GenerateSample(out.data());
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SoundSynth, VersionsCarryMissingFieldsOver)
 {
@@ -109,7 +108,7 @@ TEST(SoundSynth, VersionsCarryMissingFieldsOver)
     const SynthParams second = DistinctParams(0.4f);
     struct Case {
         int32_t version;
-        bool fromSecond[4];  // soundVol-is-default, freqDramp, arpSpeed, arpMod taken from the file
+        bool fromSecond[4]; // soundVol-is-default, freqDramp, arpSpeed, arpMod taken from the file
     } cases[] = {
         {100, {true, false, false, false}},
         {101, {true, true, true, true}},
@@ -160,8 +159,7 @@ TEST(SoundSynth, EveryEffectOfTheTableHasAFile)
     for (int id = 0; id < kSoundCount; ++id) {
         EXPECT_EQ(SoundTable[id].id, id);
         SoundSynth synth;
-        EXPECT_TRUE(synth.LoadSettings((std::string(SoundTable[id].name) + ".sfs").c_str()))
-            << SoundTable[id].name;
+        EXPECT_TRUE(synth.LoadSettings((std::string(SoundTable[id].name) + ".sfs").c_str())) << SoundTable[id].name;
         EXPECT_GT(synth.params.soundVol, 0.0f) << SoundTable[id].name;
     }
 }
@@ -170,8 +168,7 @@ TEST(SoundSynthDeathTest, MissingParameterFileIsFatal)
 {
     exeDir = PlatformExecutableDir();
     SoundSynth synth;
-    EXPECT_EXIT(synth.LoadSettings("nosuchsound.sfs"), testing::ExitedWithCode(1),
-                "Can't load file nosuchsound.sfs");
+    EXPECT_EXIT(synth.LoadSettings("nosuchsound.sfs"), testing::ExitedWithCode(1), "Can't load file nosuchsound.sfs");
 }
 
 TEST(SoundSynth, LengthsAndLimits)
@@ -181,22 +178,21 @@ TEST(SoundSynth, LengthsAndLimits)
         std::function<void(SynthParams&)> setup;
         int expectedCount;
     } cases[] = {
-        {"cut at the cap",
-         [](SynthParams& p) { p.envAttack = p.envSustain = p.envDecay = 1.0f; }, kSynthMaxSamples},
+        {"cut at the cap", [](SynthParams& p) { p.envAttack = p.envSustain = p.envDecay = 1.0f; }, kSynthMaxSamples},
         // 1 + (95 + 1) + (1 + 1) + the ending sample = 100, written as a whole block.
         {"100 samples",
-         [](SynthParams& p) {
-             p.envAttack = StageFor(1);
-             p.envSustain = StageFor(95);
-             p.envDecay = StageFor(1);
-         },
-         112},
+            [](SynthParams& p) {
+                p.envAttack = StageFor(1);
+                p.envSustain = StageFor(95);
+                p.envDecay = StageFor(1);
+            },
+            112},
         {"frequency limit ends it",
-         [](SynthParams& p) {
-             p.freqRamp = -0.5f;
-             p.freqLimit = 0.2f;
-         },
-         -1},
+            [](SynthParams& p) {
+                p.freqRamp = -0.5f;
+                p.freqLimit = 0.2f;
+            },
+            -1},
     };
     for (const Case& c : cases) {
         SynthParams params = Tone(kWaveSquare, 0.3f, 0.5f);
@@ -261,7 +257,7 @@ TEST(SoundSynth, OpenLowPassPassesTheWaveThrough)
     std::vector<int16_t> b = Render(openSwept, &countSwept);
     ASSERT_EQ(countOpen, countSwept);
     EXPECT_EQ(a, b);
-    const int full = (int)(0.05f * 32767.0f);  // 0.5 square, doubled by the idle phaser, times 0.05
+    const int full = (int)(0.05f * 32767.0f); // 0.5 square, doubled by the idle phaser, times 0.05
     for (int i = 0; i < 48; ++i)
         EXPECT_NEAR(a[i], full, full / 100) << i;
 
@@ -333,10 +329,9 @@ TEST(SoundSynth, DamagedValuesStayBounded)
     for (float value : values) {
         for (int wave = 0; wave < 5; ++wave) {
             SynthParams p = DistinctParams(0.0f);
-            float* fields[] = {&p.soundVol, &p.baseFreq, &p.freqLimit, &p.freqRamp, &p.freqDramp,
-                               &p.duty, &p.dutyRamp, &p.vibStrength, &p.vibSpeed, &p.lpfResonance,
-                               &p.lpfFreq, &p.lpfRamp, &p.hpfFreq, &p.hpfRamp, &p.phaOffset,
-                               &p.phaRamp, &p.repeatSpeed, &p.arpSpeed, &p.arpMod};
+            float* fields[] = {&p.soundVol, &p.baseFreq, &p.freqLimit, &p.freqRamp, &p.freqDramp, &p.duty, &p.dutyRamp,
+                &p.vibStrength, &p.vibSpeed, &p.lpfResonance, &p.lpfFreq, &p.lpfRamp, &p.hpfFreq, &p.hpfRamp,
+                &p.phaOffset, &p.phaRamp, &p.repeatSpeed, &p.arpSpeed, &p.arpMod};
             for (float* field : fields)
                 *field = value;
             p.waveType = wave;

@@ -87,9 +87,9 @@ TEST_F(RouteDifferential, RandomNetworksWithCyclesAndTies)
     Level& level = BuildEmpty();
     struct Case {
         const char* what;
-        int minCost, maxCost;  // drawn per link
-        int zeroPercent;   // links of weight 0
-        bool oneNegative;  // one link of weight -1 (no cycle below 0)
+        int minCost, maxCost; // drawn per link
+        int zeroPercent; // links of weight 0
+        bool oneNegative; // one link of weight -1 (no cycle below 0)
     };
     const Case cases[] = {
         {"ties everywhere", 1, 2, 0, false},
@@ -181,7 +181,7 @@ protected:
             car.id = c;
             int roll = percent(rng);
             if (roll < 8) {
-                car.pos = last;  // a copy, or nearly
+                car.pos = last; // a copy, or nearly
                 car.pos.x += unit(rng) * 1.5f;
             } else if (roll < 40) {
                 car.pos = Vec2{last.x + (unit(rng) - 0.5f) * 60.0f, last.y + (unit(rng) - 0.5f) * 60.0f};
@@ -233,8 +233,8 @@ TEST_F(PairScanDifferential, RandomCarsIncludingCopiesAndNonFinitePositions)
     struct Case {
         const char* what;
         int count;
-        float spread;  // design units the free cars scatter over
-        int oddPercent;  // cars with a non-finite or far-off coordinate
+        float spread; // design units the free cars scatter over
+        int oddPercent; // cars with a non-finite or far-off coordinate
     };
     const Case cases[] = {
         {"few cars", 20, 960.0f, 0},
@@ -309,7 +309,7 @@ TEST_F(SynthDifferential, RandomParameters)
     std::uniform_int_distribution<int> percent(0, 99);
     for (int round = 0; round < 40; ++round) {
         SynthParams p;
-        p.waveType = percent(rng) % 5;  // 4 is no wave at all
+        p.waveType = percent(rng) % 5; // 4 is no wave at all
         p.soundVol = unit(rng);
         p.baseFreq = unit(rng);
         p.freqLimit = percent(rng) < 50 ? 0.0f : unit(rng) * 0.3f;
@@ -334,7 +334,7 @@ TEST_F(SynthDifferential, RandomParameters)
         p.arpSpeed = unit(rng);
         p.arpMod = slide(rng);
         if (round % 10 == 9)
-            p.lpfRamp = std::numeric_limits<float>::quiet_NaN();  // as a damaged file may carry
+            p.lpfRamp = std::numeric_limits<float>::quiet_NaN(); // as a damaged file may carry
         ExpectSamePcm(p, "random parameters " + std::to_string(round));
     }
 }

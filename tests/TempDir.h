@@ -27,8 +27,5 @@ struct TempDir {
         fwrite(bytes.data(), 1, bytes.size(), file);
         fclose(file);
     }
-    void MakeFolder(const std::string& relative) const
-    {
-        (void)system(("mkdir -p '" + path + relative + "'").c_str());
-    }
+    void MakeFolder(const std::string& relative) const { (void)system(("mkdir -p '" + path + relative + "'").c_str()); }
 };

@@ -13,8 +13,8 @@ int main(int argc, char** argv)
     // SDL_Quit unloads Mesa's EGL and driver modules, which keep a few
     // allocations of their own; pinned here, the leak report can name them and
     // tests/lsan.supp suppresses exactly those.
-    const char* mesaModules[] = {"libEGL_mesa.so.0", "libEGL.so.1", "libglapi.so.0",
-                                 "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
+    const char* mesaModules[] = {
+        "libEGL_mesa.so.0", "libEGL.so.1", "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
     for (const char* module : mesaModules)
         dlopen(module, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
 #endif

@@ -67,13 +67,14 @@ TEST_F(TextureTableTest, SpriteRecordsFromAtlasAttributes)
 {
     WriteSolidImage("page.png", 512, 256, 3);
     WriteData("page.xml",
-              "<?xml version=\"1.0\"?>\n<!-- packed -->\n<TextureAtlas imagePath=\"page.png\">\n"
-              "<sprite n=\"Percent\" x=\"128\" y=\"64\" w=\"64\" h=\"32\" oX=\"2\" oY=\"0\" oW=\"70\" oH=\"40\" hx=\"50%\" hy=\"25%\"/>\n"
-              "<sprite n=\"Corner\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" oX=\"3\" oY=\"4\"/>\n"
-              "<sprite n=\"Pixels\" w=\"10\" h=\"10\" hx=\"6.5\" hy=\"-2\"/>\n"
-              "<sprite n=\"Malformed\" x=\"abc\" y=\"12px\" w=\"\" hx=\"%\" hy=\"x%\"/>\n"
-              "<sprite n=\"Huge\" x=\"2147483647\" y=\"99999999999\" w=\"1\" h=\"1\"/>\n"
-              "</TextureAtlas>");
+        "<?xml version=\"1.0\"?>\n<!-- packed -->\n<TextureAtlas imagePath=\"page.png\">\n"
+        "<sprite n=\"Percent\" x=\"128\" y=\"64\" w=\"64\" h=\"32\" oX=\"2\" oY=\"0\" oW=\"70\" oH=\"40\" hx=\"50%\" "
+        "hy=\"25%\"/>\n"
+        "<sprite n=\"Corner\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" oX=\"3\" oY=\"4\"/>\n"
+        "<sprite n=\"Pixels\" w=\"10\" h=\"10\" hx=\"6.5\" hy=\"-2\"/>\n"
+        "<sprite n=\"Malformed\" x=\"abc\" y=\"12px\" w=\"\" hx=\"%\" hy=\"x%\"/>\n"
+        "<sprite n=\"Huge\" x=\"2147483647\" y=\"99999999999\" w=\"1\" h=\"1\"/>\n"
+        "</TextureAtlas>");
     LoadTexture("page.png", "", false);
     const Texture& page = TextureAt(GetTexture("page"));
     EXPECT_EQ(page.width, 512.0f);
@@ -81,7 +82,10 @@ TEST_F(TextureTableTest, SpriteRecordsFromAtlasAttributes)
     EXPECT_EQ(page.u1, 1.0f);
     EXPECT_EQ(page.v1, 1.0f);
 
-    struct Case { const char* name; float originX, originY, u0, u1, v0, v1, width, height; } cases[] = {
+    struct Case {
+        const char* name;
+        float originX, originY, u0, u1, v0, v1, width, height;
+    } cases[] = {
         {"Percent", 30.0f, 8.0f, 0.25f, 0.375f, 0.25f, 0.375f, 64.0f, 32.0f},
         {"Corner", -3.0f, -4.0f, 0.0f, 10.0f / 512.0f, 0.0f, 10.0f / 256.0f, 10.0f, 10.0f},
         {"Pixels", 6.5f, -2.0f, 0.0f, 10.0f / 512.0f, 0.0f, 10.0f / 256.0f, 10.0f, 10.0f},
@@ -107,8 +111,9 @@ TEST_F(TextureTableTest, SpriteRecordsFromAtlasAttributes)
 TEST_F(TextureTableTest, EveryElementIsOneSpriteInDocumentOrder)
 {
     WriteSolidImage("page.png", 8, 8, 4);
-    WriteData("page.xml", "<root><a n=\"Run0\"/>text<!-- note --><b n=\"Run1\"/><c n=\"Run2\"><d n=\"Inner\"/></c></root>"
-                          "<second><e n=\"Late\"/></second>");
+    WriteData("page.xml",
+        "<root><a n=\"Run0\"/>text<!-- note --><b n=\"Run1\"/><c n=\"Run2\"><d n=\"Inner\"/></c></root>"
+        "<second><e n=\"Late\"/></second>");
     LoadTexture("page.png", "", false);
     int base = GetTexture("Run0");
     EXPECT_EQ(GetTexture("Run1"), base + 1);
@@ -125,7 +130,10 @@ TEST_F(TextureTableTest, DamagedAtlasesGiveFewerSprites)
     for (int i = 0; i < 200000; i++)
         deep += "<a>";
     // At most the elements that were complete; the page itself always loads.
-    struct Case { const char* atlas; size_t maxRecords; } cases[] = {
+    struct Case {
+        const char* atlas;
+        size_t maxRecords;
+    } cases[] = {
         {"", 1},
         {"<?xml version=\"1.0\"?><!-- nothing -->", 1},
         {"<atlas><s n=\"Cut\" w=\"4", 2},
@@ -178,7 +186,8 @@ TEST_F(TextureTableTest, AtlasCannotTurnALoadedPageIntoASprite)
 {
     WriteSolidImage("other.png", 4, 4, 4);
     WriteSolidImage("page.png", 8, 8, 4);
-    WriteData("page.xml", "<atlas><s n=\"page\" w=\"2\" h=\"2\"/><s n=\"other\" w=\"2\" h=\"2\"/><s n=\"Fine\"/></atlas>");
+    WriteData(
+        "page.xml", "<atlas><s n=\"page\" w=\"2\" h=\"2\"/><s n=\"other\" w=\"2\" h=\"2\"/><s n=\"Fine\"/></atlas>");
     LoadTexture("other.png", "", false);
     LoadTexture("page.png", "", false);
     for (const char* name : {"page", "other"}) {
@@ -192,7 +201,13 @@ TEST_F(TextureTableTest, ImagesByChannelCount)
 {
     // 2 channels: no upload, but the record has its size. 3 channels with rows
     // of 15 bytes: must upload without reading past the image.
-    struct Case { const char* file; int channels; int width; int height; int uploadedWidth; } cases[] = {
+    struct Case {
+        const char* file;
+        int channels;
+        int width;
+        int height;
+        int uploadedWidth;
+    } cases[] = {
         {"grey.png", 1, 6, 4, 0},
         {"greyalpha.png", 2, 6, 4, 0},
         {"rgb.png", 3, 5, 3, 5},
@@ -272,8 +287,7 @@ TEST_F(TextureTableTest, UnreadableImageIsFatal)
                 unsetenv("WAYLAND_DISPLAY");
                 LoadTexture(file, "", false);
             },
-            testing::ExitedWithCode(1),
-            std::string("stbi_load_from_memory failed: ") + file);
+            testing::ExitedWithCode(1), std::string("stbi_load_from_memory failed: ") + file);
     }
 }
 
@@ -290,7 +304,7 @@ static long PeakMemoryKb()
 // Runs as the fatal error exits: a refusal that decoded or uploaded first ends differently.
 static void FailIfThePageTookMemory()
 {
-    const long kSlackKb = 64 * 1024;  // far below the 1 GB the bomb asks for
+    const long kSlackKb = 64 * 1024; // far below the 1 GB the bomb asks for
     if (PeakMemoryKb() - bombBaselineKb > kSlackKb) {
         fprintf(stderr, "the refused page took %ld KB\n", PeakMemoryKb() - bombBaselineKb);
         _exit(2);

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "SoundSpy.h"
+#include "base/Utils.h"
 #include "game/LevelHud.h"
 #include "game/RoadTool.h"
 #include "game/SimState.h"
 #include "game/Toolbar.h"
 #include "input/Input.h"
-#include "base/Utils.h"
-#include "SoundSpy.h"
 
 class ToolStateGuard {
 public:

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/Utils.h"
 #include "game/CarPool.h"
 #include "game/SimState.h"
-#include "base/Utils.h"
 
 namespace {
 
@@ -145,7 +145,7 @@ TEST_F(TrafficTest, TieStopsOnlyTheOlderCar)
     };
     const Row rows[] = {
         {"side by side, scraping", true, 400, 371},
-        {"oncoming, just off head-on", false, 430, 368},  // 30 along, 16 across: 28.07 degrees
+        {"oncoming, just off head-on", false, 430, 368}, // 30 along, 16 across: 28.07 degrees
     };
     for (const Row& row : rows) {
         Level& level = Straight();
@@ -173,8 +173,8 @@ TEST_F(TrafficTest, LayersKeepApartUnlessTheirRoutesMeet)
             level.AddLink(south + 34, east + 48);
         Connect(level, 2, south, routesMeet ? 1 : 3, routesMeet ? east + 96 : south + 64);
 
-        Car& ground = CarOn(level, 0, 1, 47, 6.0f);  // x 474, next node x 480
-        Car& bridge = CarOn(level, 2, routesMeet ? 1 : 3, 34, 6.0f);  // 6 short of its node, heading down
+        Car& ground = CarOn(level, 0, 1, 47, 6.0f); // x 474, next node x 480
+        Car& bridge = CarOn(level, 2, routesMeet ? 1 : 3, 34, 6.0f); // 6 short of its node, heading down
         bridge.layer = 1;
         level.Update(1, 1.0f);
         EXPECT_EQ(ground.blocked || bridge.blocked, routesMeet) << routesMeet;
@@ -197,7 +197,7 @@ TEST_F(TrafficTest, CarYieldsToACloserReservation)
         level.isActive = 1;
         int east = Chain(level, {0, 352}, {960, 352}, 96);
         Connect(level, 0, east, 1, east + 96);
-        int merge = east + 48;  // x 480
+        int merge = east + 48; // x 480
         int south = Chain(level, {480, 0}, {480, 252}, 3);
         level.AddLink(south + 3, merge);
         Connect(level, 2, south, 1, east + 96);
@@ -228,7 +228,7 @@ TEST_F(TrafficTest, CarHoldingTheNodeJustPassedStaysBehind)
 {
     struct Row {
         const char* what;
-        int aheadIndex;    // route index the car ahead drives toward
+        int aheadIndex; // route index the car ahead drives toward
         float behindShort; // the car behind stands this short of the fork
         bool held;
     };
@@ -243,13 +243,13 @@ TEST_F(TrafficTest, CarHoldingTheNodeJustPassedStaysBehind)
         level.isActive = 1;
         int east = Chain(level, {0, 352}, {960, 352}, 96);
         Connect(level, 0, east, 1, east + 96);
-        int fork = east + 20;  // x 200
+        int fork = east + 20; // x 200
         int north = Chain(level, {200, 342}, {200, 2}, 34);
         level.AddLink(fork, north);
         Connect(level, 0, east, 2, north + 34);
 
         Car& ahead = CarOn(level, 0, 1, row.aheadIndex, 5.0f);
-        Car& behind = CarOn(level, 0, 2, 19, row.behindShort);  // turning north at the fork
+        Car& behind = CarOn(level, 0, 2, 19, row.behindShort); // turning north at the fork
         ASSERT_EQ(behind.path[19], fork);
         ASSERT_NEAR(ahead.pos.x - behind.pos.x, 42.0f, 1e-3f) << row.what;
 
@@ -267,7 +267,7 @@ TEST_F(TrafficTest, BlockedCarLooksOnly18Ahead)
 {
     Level& level = Straight();
     Car& front = East(level, 440);
-    Car& rear = East(level, 410);  // the newer
+    Car& rear = East(level, 410); // the newer
     level.Update(1, 1.0f);
     ASSERT_EQ(rear.blocked, 1);
     ASSERT_EQ(front.blocked, 0);
@@ -280,9 +280,9 @@ TEST_F(TrafficTest, SpeedClasses)
 {
     struct Row {
         int type;
-        float afterOneTick;  // from 1.0: 1 + top * 0.0025
-        float highest;       // bound over the first 600 ticks
-        float lowestTop;     // it gets at least this fast
+        float afterOneTick; // from 1.0: 1 + top * 0.0025
+        float highest; // bound over the first 600 ticks
+        float lowestTop; // it gets at least this fast
     };
     const Row rows[] = {
         {0, 1.005f, 2.0f, 1.999f},
@@ -323,7 +323,7 @@ TEST_F(TrafficTest, CurveBrakesAtOnceAndSteersAlong)
     int north = Chain(level, {480, 342}, {480, 0}, 34);
     level.AddLink(east + 48, north);
     Connect(level, 0, east, 1, north + 34);
-    Car& car = CarOn(level, 0, 1, 45, 8.0f);  // x 452, 28 units before the corner
+    Car& car = CarOn(level, 0, 1, 45, 8.0f); // x 452, 28 units before the corner
     car.speed = 2.0f;
     level.Update(1, 1.0f);
     EXPECT_LT(car.decelLimit, -0.005f);
@@ -337,7 +337,7 @@ TEST_F(TrafficTest, CurveBrakesAtOnceAndSteersAlong)
 
 TEST_F(TrafficTest, SteeringTakesTheShortWayRound)
 {
-    const float kStep = 0.05235988f;  // 3 degrees a tick
+    const float kStep = 0.05235988f; // 3 degrees a tick
     struct Row {
         const char* what;
         float heading, target, after;
@@ -366,7 +366,7 @@ TEST_F(TrafficTest, SteeringTakesTheShortWayRound)
 TEST_F(TrafficTest, CarTakesTheHighestLayerOfTheNodesAround)
 {
     struct Row {
-        int nodeX;  // the node the car reaches
+        int nodeX; // the node the car reaches
         int layer;
     };
     const Row rows[] = {{460, 0}, {470, 1}, {700, 1}, {710, 0}};
@@ -427,7 +427,7 @@ TEST_F(TrafficTest, RerouteOnlyAtABranchAndAfter180Ticks)
         int lastReroute;
         bool atBranch;
         bool reroutes;
-        bool noWayOn;  // every link on from the branch costs the search's infinity
+        bool noWayOn; // every link on from the branch costs the search's infinity
     };
     const Row rows[] = {
         {"180 ticks since", 179, 0, true, false, false},
@@ -622,8 +622,8 @@ TEST_F(TrafficTest, FarZoomThinsTheInteractionPasses)
         float scale;
         int stride;
     };
-    const Row rows[] = {{false, 3.0f, 1}, {false, 3.5f, 1}, {false, 5.0f, 2}, {false, 7.9f, 3},
-                        {false, 9.0f, 4}, {true, 9.0f, 1}};
+    const Row rows[] = {
+        {false, 3.0f, 1}, {false, 3.5f, 1}, {false, 5.0f, 2}, {false, 7.9f, 3}, {false, 9.0f, 4}, {true, 9.0f, 1}};
     for (const Row& row : rows) {
         Level& level = Straight(row.open);
         Car& car = CarOn(level, 0, 1, 10);
@@ -641,8 +641,7 @@ TEST_F(TrafficTest, FarZoomThinsTheInteractionPasses)
 // Everything a car carries, compared bit for bit.
 struct CarState {
     int id, age, layer, pathIndex, lastNode, type, destRoad, lastReroute, ticksOnLink;
-    float pos[2], dir[2], headingCos, headingSin, heading, targetHeading, speed, stopDist, decelLimit,
-        distToNext;
+    float pos[2], dir[2], headingCos, headingSin, heading, targetHeading, speed, stopDist, decelLimit, distToNext;
     uint8_t blocked;
     std::vector<int> path;
 };
@@ -652,10 +651,9 @@ std::vector<CarState> Snapshot(const Level& level)
     std::vector<CarState> cars;
     for (int c = level.firstCar; c != -1; c = carPool.cars[c].next) {
         const Car& k = carPool.cars[c];
-        cars.push_back(CarState{k.id, k.age, k.layer, k.pathIndex, k.lastNode, k.type, k.destRoad,
-                                k.lastReroute, k.ticksOnLink, {k.pos.x, k.pos.y}, {k.dir.x, k.dir.y},
-                                k.headingCos, k.headingSin, k.heading, k.targetHeading, k.speed,
-                                k.stopDist, k.decelLimit, k.distToNext, k.blocked, k.path});
+        cars.push_back(CarState{k.id, k.age, k.layer, k.pathIndex, k.lastNode, k.type, k.destRoad, k.lastReroute,
+            k.ticksOnLink, {k.pos.x, k.pos.y}, {k.dir.x, k.dir.y}, k.headingCos, k.headingSin, k.heading,
+            k.targetHeading, k.speed, k.stopDist, k.decelLimit, k.distToNext, k.blocked, k.path});
     }
     return cars;
 }
@@ -667,18 +665,17 @@ bool SameBits(const CarState& a, const CarState& b)
         std::memcpy(&u, &f, 4);
         return u;
     };
-    const float fa[] = {a.pos[0], a.pos[1], a.dir[0], a.dir[1], a.headingCos, a.headingSin, a.heading,
-                        a.targetHeading, a.speed, a.stopDist, a.decelLimit, a.distToNext};
-    const float fb[] = {b.pos[0], b.pos[1], b.dir[0], b.dir[1], b.headingCos, b.headingSin, b.heading,
-                        b.targetHeading, b.speed, b.stopDist, b.decelLimit, b.distToNext};
+    const float fa[] = {a.pos[0], a.pos[1], a.dir[0], a.dir[1], a.headingCos, a.headingSin, a.heading, a.targetHeading,
+        a.speed, a.stopDist, a.decelLimit, a.distToNext};
+    const float fb[] = {b.pos[0], b.pos[1], b.dir[0], b.dir[1], b.headingCos, b.headingSin, b.heading, b.targetHeading,
+        b.speed, b.stopDist, b.decelLimit, b.distToNext};
     for (size_t i = 0; i < sizeof fa / sizeof fa[0]; ++i) {
         if (bits(fa[i]) != bits(fb[i]))
             return false;
     }
     return a.id == b.id && a.age == b.age && a.layer == b.layer && a.pathIndex == b.pathIndex &&
-           a.lastNode == b.lastNode && a.type == b.type && a.destRoad == b.destRoad &&
-           a.lastReroute == b.lastReroute && a.ticksOnLink == b.ticksOnLink && a.blocked == b.blocked &&
-           a.path == b.path;
+        a.lastNode == b.lastNode && a.type == b.type && a.destRoad == b.destRoad && a.lastReroute == b.lastReroute &&
+        a.ticksOnLink == b.ticksOnLink && a.blocked == b.blocked && a.path == b.path;
 }
 
 TEST_F(TrafficTest, SameLevelSeedAndTicksGiveTheSameTraffic)

@@ -10,7 +10,7 @@ namespace {
 
 using namespace leveldraw;
 
-class TutorialLayoutTest : public LevelDrawTest {};
+class TutorialLayoutTest : public LevelDrawTest { };
 
 struct HintState {
     const char* what;

@@ -7,7 +7,10 @@
 
 TEST(Utils, HsvToRgb)
 {
-    struct Case { int h, s, v; Colour expected; } cases[] = {
+    struct Case {
+        int h, s, v;
+        Colour expected;
+    } cases[] = {
         {0, 100, 100, MakeColour(255, 0, 0)},
         {239, 75, 70, MakeColour(44, 46, 178)},
         {-1, 100, 100, MakeColour(255, 0, 4)},
@@ -44,8 +47,8 @@ TEST(UtilsDeathTest, FatalErrorReportsFailure)
 {
     const std::string long300(300, 'y');
     // The box cannot show without a display; stderr carries the text, cut at 255.
-    EXPECT_EXIT(FatalError("%s", long300.c_str()), testing::ExitedWithCode(1),
-                "Error: " + long300.substr(0, 255) + "\n");
-    EXPECT_EXIT(FatalError("SDL_Init failed: %s", "no video"), testing::ExitedWithCode(1),
-                "Error: SDL_Init failed: no video");
+    EXPECT_EXIT(
+        FatalError("%s", long300.c_str()), testing::ExitedWithCode(1), "Error: " + long300.substr(0, 255) + "\n");
+    EXPECT_EXIT(
+        FatalError("SDL_Init failed: %s", "no video"), testing::ExitedWithCode(1), "Error: SDL_Init failed: no video");
 }

@@ -421,8 +421,7 @@ TEST_F(WorldEditorTest, DraggingMovesResizesAndKeepsEdgeRoadsOnTheirEdge)
         int fromX, fromY, toX, toY;
         bool shift;
         int x, y, w, h;
-    } cases[] = {
-        {"top edge road right", 0, edgeRoad, 5, 0, 15, 3, false, 13, 0, 2, 1},
+    } cases[] = {{"top edge road right", 0, edgeRoad, 5, 0, 15, 3, false, 13, 0, 2, 1},
         {"top edge road left", 0, edgeRoad, 6, 0, 0, 0, false, 1, 0, 2, 1},
         {"top edge road, Shift held", 0, edgeRoad, 5, 0, 9, 3, true, 9, 0, 2, 1},
         {"bottom edge road", 0, AreaBuilder().Road(0, 5, 9, 0).def.entries[0], 5, 9, 9, 9, false, 9, 9, 2, 1},
@@ -440,8 +439,7 @@ TEST_F(WorldEditorTest, DraggingMovesResizesAndKeepsEdgeRoadsOnTheirEdge)
         {"plain entry of an object slot on the top edge", 9,
             AreaBuilder().Object(9, 5, 0, 2, 1, 3, kKindPresent).def.entries[9], 5, 0, 15, 3, false, 13, 0, 2, 1},
         {"object lot without the building bit", 9,
-            AreaBuilder().Object(9, 4, 4, 1, 1, 3, kKindObjectLot).def.entries[9], 4, 4, 8, 6, true, 4, 4, 1, 1},
-    };
+            AreaBuilder().Object(9, 4, 4, 1, 1, 3, kKindObjectLot).def.entries[9], 4, 4, 8, 6, true, 4, 4, 1, 1}};
     for (const Case& c : cases) {
         Reset();
         Entry(kCentre, c.slot) = c.entry;

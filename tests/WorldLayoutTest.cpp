@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "DebugCapture.h"
+#include "base/Paths.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/screens/WorldMap.h"
 #include "platform/FileSystem.h"
-#include "base/Paths.h"
 #include "tools/world/WorldText.h"
 
 // The shipped "areas.bin" beside the test program, read as the game reads it.
@@ -31,10 +31,7 @@ protected:
         file.assign((const uint8_t*)bytes, (const uint8_t*)bytes + size);
         free(bytes);
     }
-    void TearDown() override
-    {
-        dataDir = savedData;
-    }
+    void TearDown() override { dataDir = savedData; }
 
     std::string savedData;
     std::vector<uint8_t> file;
@@ -44,7 +41,7 @@ protected:
 // neighbouring cell: the step to that cell, the facing corner or edge.
 struct Border {
     int dRow, dColumn;
-    int twinX, twinY;   // -1 keeps the road's own coordinate along the border
+    int twinX, twinY; // -1 keeps the road's own coordinate along the border
 };
 
 static bool BorderOf(const AreaEntry& e, Border& border)
@@ -169,7 +166,10 @@ TEST_F(WorldLayoutTest, DumpAndParseGiveTheSameBytes)
 
 TEST(WorldText, FaultsNameTheirFileLineAndCell)
 {
-    struct Case { const char* text; const char* message; } cases[] = {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
         {"cell 3\nroad 0 top 5 label 3", "w.txt:2: label 3 is odd"},
         {"cell 3\nroad 0 top 5 style 34", "w.txt:2: \"34\" is not a style"},
         {"cell 3\nroad 0 top 5 to 1:12", "w.txt:2: share \"1:12\""},
@@ -201,7 +201,10 @@ TEST_F(WorldLayoutTest, DesignRulesCatchBrokenNeighbours)
     ASSERT_EQ(shipped[40].entries[1].partner, 3);
     const AreaEntry wall = {6, 12, 0, 1, 10, 0, 0, {}, kNoPartner, 4, 0};
     const AreaEntry nearRoad = {6, 14, 6, 1, 1, 0, 0, {}, kNoPartner, 4, 0};
-    struct Case { const char* message; void (*edit)(AreaDef*); } cases[] = {
+    struct Case {
+        const char* message;
+        void (*edit)(AreaDef*);
+    } cases[] = {
         {"stands at row 5, not 4", [](AreaDef* a) { a[41].entries[3].y = 5; }},
         {"names road 2 as its partner, not 1", [](AreaDef* a) { a[41].entries[3].partner = 2; }},
         {"does not balance", [](AreaDef* a) { a[40].entries[2].share[1] -= 5; }},
@@ -282,9 +285,9 @@ TEST_F(ShippedLevelsTest, LanesRunOnIntoTheNeighbouringCell)
                 Vec2 a = {end.laneStart[1 - lane].x + shift.x, end.laneStart[1 - lane].y + shift.y};
                 Vec2 b = {end.laneEnd[1 - lane].x + shift.x, end.laneEnd[1 - lane].y + shift.y};
                 EXPECT_TRUE(onLine(a, twin.laneStart[lane], twin.laneEnd[lane]) &&
-                            onLine(b, twin.laneStart[lane], twin.laneEnd[lane]))
-                    << "cell " << c << " road " << k << " lane " << 1 - lane << " misses lane " << lane
-                    << " of road " << p << " in cell " << n;
+                    onLine(b, twin.laneStart[lane], twin.laneEnd[lane]))
+                    << "cell " << c << " road " << k << " lane " << 1 - lane << " misses lane " << lane << " of road "
+                    << p << " in cell " << n;
             }
             checked++;
         }
@@ -297,14 +300,14 @@ TEST_F(ShippedLevelsTest, LanesRunOnIntoTheNeighbouringCell)
 // crossing water and railways on a bridge where ramps are allowed.
 TEST_F(ShippedLevelsTest, EveryPairOfRoadsCanBeJoined)
 {
-    const int kStep = 8;                 // design units between the search's grid points
-    const float kHalfWidth = 16.0f;      // a road keeps this far from any lot
+    const int kStep = 8; // design units between the search's grid points
+    const float kHalfWidth = 16.0f; // a road keeps this far from any lot
     const int cellsWithoutRamps[] = {10, 30, 63, 65};
     const int columns = 960 / kStep, rows = 640 / kStep;
     for (int c = 0; c < 81; c++) {
         const Level& level = *levels[c];
-        bool ramps = std::find(std::begin(cellsWithoutRamps), std::end(cellsWithoutRamps), c) ==
-                     std::end(cellsWithoutRamps);
+        bool ramps =
+            std::find(std::begin(cellsWithoutRamps), std::end(cellsWithoutRamps), c) == std::end(cellsWithoutRamps);
         std::vector<uint8_t> free((size_t)(columns * rows), 1);
         for (int gy = 0; gy < rows; gy++)
             for (int gx = 0; gx < columns; gx++) {
@@ -322,7 +325,7 @@ TEST_F(ShippedLevelsTest, EveryPairOfRoadsCanBeJoined)
         for (int i = 0; i < kRoadSlotCount; i++) {
             if (!Present(c, i) || level.roadEnds[i].demandSum == 0)
                 continue;
-            std::vector<int> steps((size_t)(columns * rows), -1);  // grid steps from road i's lane
+            std::vector<int> steps((size_t)(columns * rows), -1); // grid steps from road i's lane
             std::vector<int> queue{gridOf(level.roadEnds[i].laneEnd[0])};
             steps[(size_t)queue[0]] = 0;
             for (size_t q = 0; q < queue.size(); q++) {

@@ -2,8 +2,8 @@
 
 #include <cassert>
 
-#include "render/Batch.h"
 #include "input/Input.h"
+#include "render/Batch.h"
 #include "sound/SoundEffects.h"
 
 Button& Screen::AddButton(int id, int x, int y, int w, int h, uint32_t flags)

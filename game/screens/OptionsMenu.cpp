@@ -1,18 +1,18 @@
 #include "game/screens/OptionsMenu.h"
 
+#include "base/Utils.h"
+#include "base/Window.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/RoadTool.h"
 #include "game/screens/WorldMap.h"
+#include "input/Input.h"
 #include "render/Batch.h"
 #include "render/Font.h"
 #include "render/Texture.h"
-#include "base/Window.h"
-#include "input/Input.h"
-#include "ui/ScreenManager.h"
-#include "base/Utils.h"
 #include "sound/Bass.h"
 #include "sound/SoundEffects.h"
+#include "ui/ScreenManager.h"
 
 const int kKeyReturn = 13;
 const int kKeySpace = 32;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/Utils.h"
+#include "base/Window.h"
 #include "game/GameTables.h"
+#include "input/Input.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
-#include "base/Window.h"
-#include "input/Input.h"
-#include "base/Utils.h"
 
 const char* const kPictureName = "pic"; // the one texture a page occupies
 const int kFadeInStep = 4; // alpha per frame while opening

@@ -2,8 +2,8 @@
 // The example pictures of one set, page by page with fades, over the current screen.
 #include <cstdint>
 
-#include "ui/Screen.h"
 #include "base/Types.h"
+#include "ui/Screen.h"
 
 const int kViewerCloseFrames = 15; // frames of the fade-out
 const uint32_t kBackdropMaxAlpha = 240; // the screen below always shows a little

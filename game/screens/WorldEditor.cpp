@@ -41,13 +41,8 @@ const uint8_t kKindObject = kKindInterior | kKindObjectLot;
 const int8_t kNewEntryStyle = 1;
 
 // Cell backgrounds by ring around the centre cell; rings beyond the last take its colour.
-const Colour kRingColours[] = {
-    MakeColour(255, 255, 240),
-    MakeColour(255, 255, 240),
-    MakeColour(240, 255, 255),
-    MakeColour(255, 240, 255),
-    MakeColour(240, 240, 240),
-};
+const Colour kRingColours[] = {MakeColour(255, 255, 240), MakeColour(255, 255, 240), MakeColour(240, 255, 255),
+    MakeColour(255, 240, 255), MakeColour(240, 240, 240)};
 const int kRingColourCount = (int)(sizeof kRingColours / sizeof kRingColours[0]);
 const Colour kGridLineColour = MakeColour(180, 180, 180);
 const Colour kSelectionColour = MakeColour(245, 255, 80);

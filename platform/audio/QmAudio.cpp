@@ -15,21 +15,21 @@
 
 #define QM_EXPORT extern "C" __attribute__((visibility("default")))
 
-const int kMaxSamples = 256;           // samples alive at once; the game makes 28
-const int kMaxPlaybacks = 16;          // per sample, whatever the caller asks for
-const uint32_t kMaxRate = 1000000;     // Hz; keeps the position step well inside 32.32
-const int kMixChunk = 512;             // frames mixed per pass of the accumulator
-const uint16_t kDeviceFrames = 1024;   // SDL buffer, about 23 ms at 44,100 Hz
+const int kMaxSamples = 256; // samples alive at once; the game makes 28
+const int kMaxPlaybacks = 16; // per sample, whatever the caller asks for
+const uint32_t kMaxRate = 1000000; // Hz; keeps the position step well inside 32.32
+const int kMixChunk = 512; // frames mixed per pass of the accumulator
+const uint16_t kDeviceFrames = 1024; // SDL buffer, about 23 ms at 44,100 Hz
 const uint32_t kDefaultRate = 44100;
-const uint32_t kSampleTag = 0x10000000;  // handle = tag | index + 1
+const uint32_t kSampleTag = 0x10000000; // handle = tag | index + 1
 const uint32_t kChannelTag = 0x20000000; // handle = tag | sample << 8 | playback
 const int kFullVolume = 100;
 
 struct Playback {
     bool playing = false;
-    uint64_t position = 0;   // 32.32 fixed point, in sample frames
-    uint64_t step = 0;       // position advance per output frame
-    uint32_t rate = 0;       // Hz
+    uint64_t position = 0; // 32.32 fixed point, in sample frames
+    uint64_t step = 0; // position advance per output frame
+    uint32_t rate = 0; // Hz
     int volume = kFullVolume;
     int pan = 0;
     uint32_t flags = 0;
@@ -48,12 +48,12 @@ struct Sample {
 struct Mixer {
     bool initialised = false;
     bool stopped = false;
-    bool sdlAudio = false;          // we initialised SDL's audio subsystem
-    SDL_AudioDeviceID device = 0;   // 0 on the silent device
+    bool sdlAudio = false; // we initialised SDL's audio subsystem
+    SDL_AudioDeviceID device = 0; // 0 on the silent device
     uint32_t outputRate = kDefaultRate;
     int sampleVolume = kFullVolume;
     int streamVolume = kFullVolume;
-    void* pending = nullptr;        // the buffer of BASS_SampleCreate
+    void* pending = nullptr; // the buffer of BASS_SampleCreate
     uint32_t pendingLength = 0;
     uint32_t pendingRate = 0;
     uint32_t pendingMax = 0;
@@ -204,7 +204,7 @@ static bool OpenDefaultOutput(uint32_t rate)
     const char* driver = SDL_GetCurrentAudioDriver();
     const char* name = SDL_GetAudioDeviceName(0, 0);
     snprintf(deviceDescription, sizeof(deviceDescription), "%s (%s)", name ? name : "Default output",
-             driver ? driver : "SDL");
+        driver ? driver : "SDL");
     SDL_PauseAudioDevice(device, 0);
     return true;
 }

@@ -6,32 +6,32 @@
 // Handles are 32-bit numbers, 0 for none; calls that succeed return non-zero.
 #include <cstdint>
 
-const uint32_t kQmAudioVersion = 0x02030000;  // the high 16 bits carry version 2.3
+const uint32_t kQmAudioVersion = 0x02030000; // the high 16 bits carry version 2.3
 
 // Devices for BASS_Init and BASS_GetDeviceDescription.
-const int kQmDeviceDefault = -1;  // the default output (also reachable as device 1)
-const int kQmDeviceSilent = 0;    // no output: samples play, nothing is heard
+const int kQmDeviceDefault = -1; // the default output (also reachable as device 1)
+const int kQmDeviceSilent = 0; // no output: samples play, nothing is heard
 
 // Sample and playback flags.
-const uint32_t BASS_SAMPLE_LOOP = 4;             // the playback starts over at its end
-const uint32_t BASS_SAMPLE_OVER_VOL = 0x10000;   // a play beyond the maximum takes over the quietest
+const uint32_t BASS_SAMPLE_LOOP = 4; // the playback starts over at its end
+const uint32_t BASS_SAMPLE_OVER_VOL = 0x10000; // a play beyond the maximum takes over the quietest
 
 // BASS_SetConfig options; the values are volumes 0..100, full at start.
 const uint32_t BASS_CONFIG_GVOL_SAMPLE = 4;
 const uint32_t BASS_CONFIG_GVOL_STREAM = 5;
 
 // Values for BASS_ChannelSetAttributes that leave an attribute as it is.
-const int kQmKeepFrequency = -1;  // 0 = the sample's own frequency
+const int kQmKeepFrequency = -1; // 0 = the sample's own frequency
 const int kQmKeepVolume = -1;
 const int kQmKeepPan = -101;
 
 struct BassSampleInfo {
-    uint32_t freq = 0;     // default playback rate, Hz
-    uint32_t volume = 0;   // default volume 0..100
-    int32_t pan = 0;       // default pan -100..100
+    uint32_t freq = 0; // default playback rate, Hz
+    uint32_t volume = 0; // default volume 0..100
+    int32_t pan = 0; // default pan -100..100
     uint32_t flags = 0;
-    uint32_t length = 0;   // bytes of PCM data
-    uint32_t max = 0;      // simultaneous playbacks
+    uint32_t length = 0; // bytes of PCM data
+    uint32_t max = 0; // simultaneous playbacks
 };
 
 extern "C" {

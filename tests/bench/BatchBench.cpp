@@ -13,18 +13,18 @@
 #include <vector>
 
 #include "TempDir.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 #include "platform/Memory.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
 #include "shell/App.h"
-#include "base/Paths.h"
-#include "base/Utils.h"
 
 namespace {
 
 const int kSprites = 2000;
 const int kShapes = 500;
-const int kSpriteKinds = 16;  // sprites of the page the frame cycles through
+const int kSpriteKinds = 16; // sprites of the page the frame cycles through
 
 struct Scene {
     SDL_Window* window = nullptr;
@@ -56,7 +56,8 @@ Scene& TheScene()
     stbi_write_png((dataDir + "page.png").c_str(), 256, 256, 4, pixels.data(), 256 * 4);
     std::string atlas = "<atlas>";
     for (int i = 0; i < kSpriteKinds; i++)
-        atlas += StringFormat("<s n=\"S%d\" x=\"%d\" y=\"%d\" w=\"32\" h=\"32\" hx=\"50%%\" hy=\"50%%\"/>", i, (i % 8) * 32, (i / 8) * 32);
+        atlas += StringFormat("<s n=\"S%d\" x=\"%d\" y=\"%d\" w=\"32\" h=\"32\" hx=\"50%%\" hy=\"50%%\"/>", i,
+            (i % 8) * 32, (i / 8) * 32);
     atlas += "</atlas>";
     scene.folder.Write("data/page.xml", atlas);
     ComputeMargins();
@@ -79,9 +80,15 @@ void DrawBusyFrame(int firstSprite, int sprites, int shapes)
         float x = (float)(i * 41 % 940);
         float y = (float)(i * 29 % 620);
         switch (i % 3) {
-        case 0: FillRect(x, y, 20, 12, colour); break;
-        case 1: FillTriangle(x, y, x + 20, y, x, y + 20, colour); break;
-        default: DrawLine(Vec2{x, y}, Vec2{x + 30, y + 10}, 2.0f, colour); break;
+        case 0:
+            FillRect(x, y, 20, 12, colour);
+            break;
+        case 1:
+            FillTriangle(x, y, x + 20, y, x, y + 20, colour);
+            break;
+        default:
+            DrawLine(Vec2{x, y}, Vec2{x + 30, y + 10}, 2.0f, colour);
+            break;
         }
     }
     FlushBatch();
@@ -103,7 +110,11 @@ void BM_BusyFrame(benchmark::State& state)
     state.counters["drawCallsPerFrame"] = (double)(drawCallCount - calls) / (double)state.iterations();
 }
 // The frame itself, then each half of it on its own.
-BENCHMARK(BM_BusyFrame)->Args({kSprites, kShapes})->Args({kSprites, 0})->Args({0, kShapes})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BusyFrame)
+    ->Args({kSprites, kShapes})
+    ->Args({kSprites, 0})
+    ->Args({0, kShapes})
+    ->Unit(benchmark::kMillisecond);
 
 // The renderer's own share: the same frame without waiting for the rasteriser.
 void BM_BusyFrameSubmitOnly(benchmark::State& state)
@@ -116,10 +127,10 @@ void BM_BusyFrameSubmitOnly(benchmark::State& state)
     for (auto _ : state) {
         DrawBusyFrame(scene.firstSprite, (int)state.range(0), (int)state.range(1));
         if (state.iterations() % 64 == 0)
-            glFinish();  // keeps the driver's queue from growing without bound
+            glFinish(); // keeps the driver's queue from growing without bound
     }
     glFinish();
 }
 BENCHMARK(BM_BusyFrameSubmitOnly)->Args({kSprites, kShapes})->Unit(benchmark::kMillisecond);
 
-}  // namespace
+} // namespace

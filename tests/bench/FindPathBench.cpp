@@ -24,17 +24,17 @@
 #include <vector>
 
 #include "AreaBuilder.h"
-#include "reference/ReferenceFindPath.h"
 #include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/SimState.h"
 #include "game/screens/WorldMap.h"
+#include "reference/ReferenceFindPath.h"
 
 namespace {
 
-const float kSpacing = 18.0f;  // design units between neighbouring nodes
-const int kCrossoverEvery = 8;  // ring nodes between two crossovers
+const float kSpacing = 18.0f; // design units between neighbouring nodes
+const int kCrossoverEvery = 8; // ring nodes between two crossovers
 
 enum Network { kOneWayGrid = 0, kTwoWayGrid = 1, kRingRoad = 2 };
 enum Search { kNew = 0, kOld = 1, kDijkstra = 2 };
@@ -142,9 +142,9 @@ void BM_FindPath(benchmark::State& state)
     const Level& level = *graph.level;
     size_t length = 0;
     for (auto _ : state) {
-        std::vector<int> route = search == kNew   ? level.FindPath(graph.start, graph.goal)
-                                 : search == kOld ? reference::FindPath(level.nodes, graph.start, graph.goal)
-                                                  : PlainDijkstra(level.nodes, graph.start, graph.goal);
+        std::vector<int> route = search == kNew ? level.FindPath(graph.start, graph.goal)
+            : search == kOld                    ? reference::FindPath(level.nodes, graph.start, graph.goal)
+                                                : PlainDijkstra(level.nodes, graph.start, graph.goal);
         length = route.size();
         benchmark::DoNotOptimize(route.data());
     }
@@ -158,11 +158,11 @@ BENCHMARK(BM_FindPath)
 
 const int kStreetColumns = 21;
 const int kStreetRows = 14;
-const float kStreetGap = 45.0f;  // design units between crossings
+const float kStreetGap = 45.0f; // design units between crossings
 const Vec2 kStreetOrigin = {30.0f, 27.0f};
 const int kFastForwardTicks = 30;
 
-const int kStreetLinks = 3;  // links of one block, 15 units each, room to queue
+const int kStreetLinks = 3; // links of one block, 15 units each, room to queue
 
 // One block of street from crossing a to crossing b.
 void Street(Level& level, int a, int b)
@@ -219,7 +219,7 @@ void BM_StreetGridMeasurement(benchmark::State& state)
             inLast = level.nodes[inLast].links[0].target;
         const int outFirst = level.FindNodeNear(road.laneStart[1], 0.5f, true, 0, -10);
         // Every crossing next to a road's lanes takes its traffic and gives it back.
-        for (int n = first; n < first + kStreetColumns * kStreetRows; ++n) {  // the crossings
+        for (int n = first; n < first + kStreetColumns * kStreetRows; ++n) { // the crossings
             const Vec2 at = NodePos(level.nodes[n]);
             const Vec2 in = NodePos(level.nodes[inLast]);
             if (std::hypot(at.x - in.x, at.y - in.y) < kStreetGap)
@@ -247,7 +247,8 @@ void BM_StreetGridMeasurement(benchmark::State& state)
                 level.Update(simTick, 1.0f);
                 ++ticks;
             }
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count();
             worstFrame = std::max(worstFrame, ms);
         }
         benchmark::DoNotOptimize(level.efficiency);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <memory>
 
+#include "base/Paths.h"
 #include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
@@ -24,7 +25,6 @@
 #include "render/Font.h"
 #include "render/Texture.h"
 #include "shell/App.h"
-#include "base/Paths.h"
 
 namespace {
 

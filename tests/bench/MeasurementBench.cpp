@@ -22,8 +22,8 @@
 
 namespace {
 
-const float kPenStep = 10.0f;    // design units the pointer moves per drawn tick
-const int kMaxPenTicks = 200;    // farther than any stroke across the level
+const float kPenStep = 10.0f; // design units the pointer moves per drawn tick
+const int kMaxPenTicks = 200; // farther than any stroke across the level
 
 // Left, right, top and bottom roads; every pair sends traffic.
 void MakeArea(AreaDef& def)
@@ -109,7 +109,7 @@ void BM_Measurement(benchmark::State& state)
     long long ticks = 0, carTicks = 0;
     for (auto _ : state) {
         level.StartMeasurement();
-        level.MeasurementStep();  // the rest of the update the stopwatch is pressed in
+        level.MeasurementStep(); // the rest of the update the stopwatch is pressed in
         ++ticks;
         while (simState == Measuring) {
             level.Update(simTick, 1.0f);

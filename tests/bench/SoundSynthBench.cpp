@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Paths.h"
 #include "platform/FileSystem.h"
 #include "reference/ReferenceSoundSynth.h"
-#include "base/Paths.h"
 #include "sound/SoundEffects.h"
 #include "sound/SoundSynth.h"
 

@@ -19,14 +19,14 @@
 #include <vector>
 
 #include "RoadBuilder.h"
-#include "reference/ReferenceCarInteraction.h"
+#include "base/Utils.h"
 #include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/SimState.h"
 #include "game/Traffic.h"
 #include "game/screens/WorldMap.h"
-#include "base/Utils.h"
+#include "reference/ReferenceCarInteraction.h"
 
 namespace {
 
@@ -35,12 +35,12 @@ const int kRows = 14;
 const float kRowGap = 45.0f;
 const float kLeft = 20.0f;
 const float kRight = 940.0f;
-const int kLinksPerRow = 46;  // nodes 20 units apart
+const int kLinksPerRow = 46; // nodes 20 units apart
 // Ticks between two re-placings of the cars; they drive at most 2 units a tick,
 // and the last stretch of each road is kept free for that.
 const int kRefillTicks = 400;
 const float kFreeTail = 2.0f * kRefillTicks + 100.0f;
-const int kFrameTicks = 30;  // updates of one fast-forward frame
+const int kFrameTicks = 30; // updates of one fast-forward frame
 
 struct OpenLevel {
     std::unique_ptr<WorldMap> map;
@@ -131,8 +131,7 @@ void BM_OpenLevel(benchmark::State& state)
             }
         }
     }
-    state.counters["cars"] =
-        benchmark::Counter((double)carTicks / kFrameTicks, benchmark::Counter::kAvgIterations);
+    state.counters["cars"] = benchmark::Counter((double)carTicks / kFrameTicks, benchmark::Counter::kAvgIterations);
     state.counters["per_car"] =
         benchmark::Counter((double)carTicks, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     open.level->ClearCars();

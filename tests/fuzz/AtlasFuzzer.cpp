@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "FuzzCommon.h"
+#include "base/Paths.h"
 #include "render/Batch.h"
 #include "render/Texture.h"
-#include "base/Paths.h"
 
 static const int kPageSide = 16; // pixels; small, since every input uploads it again
 

@@ -5,8 +5,8 @@
 #include <tinyxml.h>
 
 #include "FuzzCommon.h"
-#include "shell/Config.h"
 #include "base/XmlText.h"
+#include "shell/Config.h"
 
 static const int kDesktopWidth = 1920;
 static std::string configPath;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "FuzzCommon.h"
+#include "base/Paths.h"
 #include "render/Font.h"
 #include "render/Texture.h"
-#include "base/Paths.h"
 
 // Any page size will do: the reader only divides by it.
 static const float kPageWidth = 128.0f;

@@ -9,10 +9,10 @@
 
 #include "FuzzCommon.h"
 #include "RoundTripLevels.h"
+#include "base/Paths.h"
 #include "game/GameTables.h"
 #include "game/LevelFile.h"
 #include "game/screens/WorldMap.h"
-#include "base/Paths.h"
 
 static const int kCell = 40;
 static WorldMap fuzzMap{LayoutOnly{}};

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "RoundTripLevels.h"
+#include "base/Paths.h"
 #include "game/GameTables.h"
 #include "game/LevelFile.h"
 #include "game/screens/WorldMap.h"
-#include "base/Paths.h"
 
 int main(int argc, char** argv)
 {

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "FuzzCommon.h"
+#include "base/Paths.h"
+#include "base/Utils.h"
 #include "game/CarPool.h"
 #include "game/GameTables.h"
 #include "game/Level.h"
 #include "game/screens/WorldMap.h"
-#include "base/Paths.h"
-#include "base/Utils.h"
 
 static const int kTicks = 61; // three spawn rounds, 30 ticks apart
 static const int kLaneWalkLimit = 64; // nodes; a lane stub is far shorter

@@ -23,7 +23,7 @@
 
 namespace fs = std::filesystem;
 
-const int kTitleHeight = 64;  // both halves of the title together, in pixels
+const int kTitleHeight = 64; // both halves of the title together, in pixels
 
 static bool WriteFile(const std::string& path, const void* data, size_t size)
 {
@@ -41,16 +41,15 @@ static int Fail(const std::string& message)
 // The atlas list: one sprite per line in atlas order, either the name of a drawn
 // sprite or a rule that makes one (see assets/art/atlas.txt).
 static bool BuildAtlasList(const std::string& path, const std::string& artDir,
-                           const std::map<std::string, const Sprite*>& drawn, const PixelFont* font,
-                           std::vector<Sprite>* made,
-                           std::vector<std::string>* order, std::set<std::string>* used, std::string* error)
+    const std::map<std::string, const Sprite*>& drawn, const PixelFont* font, std::vector<Sprite>* made,
+    std::vector<std::string>* order, std::set<std::string>* used, std::string* error)
 {
     std::ifstream in(path);
     if (!in) {
         *error = "cannot read " + path;
         return false;
     }
-    made->reserve(256);  // pointers into it are kept
+    made->reserve(256); // pointers into it are kept
     size_t n = 0;
     auto source = [&](const std::string& name) -> const Sprite* {
         auto it = drawn.find(name);
@@ -152,7 +151,7 @@ struct Review {
 };
 
 static Image ContactSheet(const std::vector<const Sprite*>& sprites, const PixelFont& font, const Image& fontPage,
-                          const std::vector<Review>& reviews)
+    const std::vector<Review>& reviews)
 {
     const int width = 1600, pad = 10, labelHeight = 22;
     struct Cell {
@@ -184,7 +183,7 @@ static Image ContactSheet(const std::vector<const Sprite*>& sprites, const Pixel
 
     Image sheet(width, height, Rgba{40, 42, 54, 255});
     DrawPixelText(&sheet, font, pad, 10, "Quilmora sprites: atlas order, zoomed; hot spots marked in red", 2,
-                  Rgba{255, 255, 255, 255});
+        Rgba{255, 255, 255, 255});
     int index = 0;
     for (const Cell& c : cells) {
         const Image& img = c.s->image;
@@ -199,8 +198,8 @@ static Image ContactSheet(const std::vector<const Sprite*>& sprites, const Pixel
         int ty = c.y + img.height * c.zoom + 3;
         DrawPixelText(&sheet, font, c.x, ty, c.s->name, 1, Rgba{255, 255, 255, 255});
         DrawPixelText(&sheet, font, c.x, ty + 10,
-                      std::to_string(index) + "  " + std::to_string(img.width) + "x" + std::to_string(img.height),
-                      1, Rgba{150, 200, 255, 255});
+            std::to_string(index) + "  " + std::to_string(img.width) + "x" + std::to_string(img.height), 1,
+            Rgba{150, 200, 255, 255});
         index++;
     }
     DrawPixelText(&sheet, font, pad, fontTop, "n64 font page (x4) and sample text:", 2, Rgba{255, 255, 255, 255});
@@ -209,11 +208,11 @@ static Image ContactSheet(const std::vector<const Sprite*>& sprites, const Pixel
     sheet.Draw(checker, pad, fontTop + 20, 4);
     int sx = pad + fontPage.width * 4 + 20;
     DrawPixelText(&sheet, font, sx, fontTop + 20,
-                  "The quick brown fox jumps over the lazy dog.\nTHE QUICK BROWN FOX JUMPS OVER THE LAZY DOG!\n"
-                  "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
-                  1, Rgba{255, 255, 255, 255});
-    DrawPixelText(&sheet, font, sx, fontTop + 70, "network complete.\ntraffic flow: 93 km/h\nTotal Efficiency: 412",
-                  2, Rgba{200, 255, 200, 255});
+        "The quick brown fox jumps over the lazy dog.\nTHE QUICK BROWN FOX JUMPS OVER THE LAZY DOG!\n"
+        "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+        1, Rgba{255, 255, 255, 255});
+    DrawPixelText(&sheet, font, sx, fontTop + 70, "network complete.\ntraffic flow: 93 km/h\nTotal Efficiency: 412", 2,
+        Rgba{200, 255, 200, 255});
     DrawPixelText(&sheet, font, sx + 400, fontTop + 70, "jammed!", 4, Rgba{255, 255, 30, 255});
     int top = sceneTop;
     for (const Review& r : reviews) {
@@ -322,15 +321,14 @@ int main(int argc, char** argv)
     blurbSprite.image = blurb;
     all["blurb"] = &blurbSprite;
     std::vector<Review> reviews = {{"a level as the game draws it (1 unit = 1 pixel):", Image()},
-                                   {"the results panel and its goal box:", Image()},
-                                   {"the options menu over the map:", Image()}};
+        {"the results panel and its goal box:", Image()}, {"the options menu over the map:", Image()}};
     const char* reviewScripts[] = {"level", "results", "menu"};
     for (size_t k = 0; k < reviews.size(); k++)
         if (!RunScene(artDir + "/review/" + reviewScripts[k] + ".scene", context, &reviews[k].picture, &error))
             return Fail(error);
     if (!WritePng(sheetPath, ContactSheet(atlasSprites, font, fontPage, reviews)))
         return Fail("cannot write " + sheetPath);
-    printf("quilmora_art: %zu sprites on a %d x %d page, %zu glyphs\n", atlasSprites.size(), atlas.width,
-           atlas.height, font.glyphs.size());
+    printf("quilmora_art: %zu sprites on a %d x %d page, %zu glyphs\n", atlasSprites.size(), atlas.width, atlas.height,
+        font.glyphs.size());
     return 0;
 }

@@ -14,7 +14,7 @@ struct PackedSprite {
 struct Atlas {
     int width = 0;
     int height = 0;
-    std::vector<PackedSprite> placed;  // in atlas order
+    std::vector<PackedSprite> placed; // in atlas order
     Image page;
 };
 

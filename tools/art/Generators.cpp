@@ -50,7 +50,7 @@ Sprite MakeButtonFrame(const std::string& name, int w, int h)
     Sprite s;
     s.name = name;
     s.image = Image(w, h);
-    const Rgba corner{24, 24, 32, 255};  // the menu behind the buttons is near black
+    const Rgba corner{24, 24, 32, 255}; // the menu behind the buttons is near black
     const int radius = 4;
     // Outside the rounded rim: paint the square corners dark.
     for (int j = 0; j < h; j++)
@@ -61,7 +61,7 @@ Sprite MakeButtonFrame(const std::string& name, int w, int h)
     for (int j = 0; j < h; j++)
         for (int i = 0; i < w; i++)
             if (inside.Get(i, j).a)
-                s.image.Set(i, j, Rgba{255, 255, 255, 235});  // the rim
+                s.image.Set(i, j, Rgba{255, 255, 255, 235}); // the rim
     Image face(w, h);
     face.FillRoundRect(2, 2, w - 4, h - 4, radius - 2, Rgba{255, 255, 255, 255});
     for (int j = 0; j < h; j++) {
@@ -106,8 +106,8 @@ static std::vector<int> Scale2x(const std::vector<int>& src, int w, int h)
     return out;
 }
 
-bool MakeTitle(const std::string& upperName, const std::string& lowerName, const std::string& lettersPath,
-               int height, std::vector<Sprite>* halves, std::string* error)
+bool MakeTitle(const std::string& upperName, const std::string& lowerName, const std::string& lettersPath, int height,
+    std::vector<Sprite>* halves, std::string* error)
 {
     PixelFont letters;
     std::map<std::string, std::string> settings;
@@ -194,11 +194,11 @@ bool MakeTitle(const std::string& upperName, const std::string& lowerName, const
             if (!k)
                 continue;
             Rgba base = colours[(size_t)(k - 1) % colours.size()];
-            float t = (float)(y - oy) / (float)gh;  // 0 at the top of the letters
+            float t = (float)(y - oy) / (float)gh; // 0 at the top of the letters
             Rgba c = t < 0.5f ? Mix(Mix(base, Rgba{255, 255, 255, 255}, 0.45f), base, t * 2)
                               : Mix(base, Shade(base, 0.72f), (t - 0.5f) * 2);
             if (!letterAt(x, y - 1) || !letterAt(x, y - 2))
-                c = Mix(c, Rgba{255, 255, 255, 255}, 0.7f);  // light on the upper edges
+                c = Mix(c, Rgba{255, 255, 255, 255}, 0.7f); // light on the upper edges
             else if (!letterAt(x, y + 1))
                 c = Shade(c, 0.8f);
             c.a = 255;

@@ -25,5 +25,5 @@ Sprite MakeFramedIcon(const std::string& name, int w, int h, const Sprite& icon)
 // each letter in its colour with a gradient, a dark outline and a drop shadow, on a
 // canvas of the given height; split into an upper and a lower half (hot spots at the
 // centres of the halves).
-bool MakeTitle(const std::string& upperName, const std::string& lowerName, const std::string& lettersPath,
-               int height, std::vector<Sprite>* halves, std::string* error);
+bool MakeTitle(const std::string& upperName, const std::string& lowerName, const std::string& lettersPath, int height,
+    std::vector<Sprite>* halves, std::string* error);

@@ -63,17 +63,17 @@ Rgba WithAlpha(Rgba c, int alpha)
 
 Rgba Mix(Rgba a, Rgba b, float t)
 {
-    return Rgba{ClampByte(a.r + (b.r - a.r) * t), ClampByte(a.g + (b.g - a.g) * t),
-                ClampByte(a.b + (b.b - a.b) * t), ClampByte(a.a + (b.a - a.a) * t)};
+    return Rgba{ClampByte(a.r + (b.r - a.r) * t), ClampByte(a.g + (b.g - a.g) * t), ClampByte(a.b + (b.b - a.b) * t),
+        ClampByte(a.a + (b.a - a.a) * t)};
 }
 
 Rgba FromPacked(uint32_t packed)
 {
     return Rgba{(uint8_t)(packed & 255), (uint8_t)((packed >> 8) & 255), (uint8_t)((packed >> 16) & 255),
-                (uint8_t)(packed >> 24)};
+        (uint8_t)(packed >> 24)};
 }
 
-Image::Image(int w, int h, Rgba fill) : width(w), height(h), pixels((size_t)w * h, fill) {}
+Image::Image(int w, int h, Rgba fill) : width(w), height(h), pixels((size_t)w * h, fill) { }
 
 void Image::Blend(int x, int y, Rgba c)
 {
@@ -191,7 +191,7 @@ void Image::Draw(const Image& src, int x, int y, int scale, Rgba tint)
         for (int i = 0; i < src.width; i++) {
             Rgba p = src.pixels[j * src.width + i];
             p = Rgba{(uint8_t)(p.r * tint.r / 255), (uint8_t)(p.g * tint.g / 255), (uint8_t)(p.b * tint.b / 255),
-                     (uint8_t)(p.a * tint.a / 255)};
+                (uint8_t)(p.a * tint.a / 255)};
             int di = mirror ? src.width - 1 - i : i;
             for (int v = 0; v < s; v++)
                 for (int u = 0; u < s; u++)

@@ -12,8 +12,14 @@ struct Rgba {
     uint8_t a = 0;
 };
 
-inline bool operator==(Rgba x, Rgba y) { return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a; }
-inline bool operator!=(Rgba x, Rgba y) { return !(x == y); }
+inline bool operator==(Rgba x, Rgba y)
+{
+    return x.r == y.r && x.g == y.g && x.b == y.b && x.a == y.a;
+}
+inline bool operator!=(Rgba x, Rgba y)
+{
+    return !(x == y);
+}
 
 // The whole of text as a number; false (out untouched) when it is not one.
 bool ParseNumber(const std::string& text, float* out);

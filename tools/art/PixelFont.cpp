@@ -34,7 +34,7 @@ static std::vector<std::string> SplitBars(const std::string& row)
 }
 
 bool LoadPixelFont(const std::string& path, PixelFont* font, std::string* error, int rows,
-                   std::map<std::string, std::string>* settings)
+    std::map<std::string, std::string>* settings)
 {
     std::vector<std::string> lines;
     if (!ReadTextLines(path, &lines, error))
@@ -72,7 +72,7 @@ bool LoadPixelFont(const std::string& path, PixelFont* font, std::string* error,
             std::vector<std::string> parts = SplitBars(lines[lineNo]);
             if (parts.size() != chars.size()) {
                 *error = path + ":" + std::to_string(lineNo + 1) + ": " + std::to_string(parts.size()) +
-                         " glyphs for " + std::to_string(chars.size()) + " chars";
+                    " glyphs for " + std::to_string(chars.size()) + " chars";
                 return false;
             }
             for (size_t k = 0; k < parts.size(); k++) {
@@ -81,7 +81,7 @@ bool LoadPixelFont(const std::string& path, PixelFont* font, std::string* error,
                     g.width = (int)parts[k].size();
                 if ((int)parts[k].size() != g.width) {
                     *error = path + ":" + std::to_string(lineNo + 1) + ": ragged glyph '" +
-                             std::string(1, (char)g.code) + "'";
+                        std::string(1, (char)g.code) + "'";
                     return false;
                 }
                 for (char p : parts[k]) {
@@ -131,7 +131,10 @@ Image BuildFontPage(PixelFont* font)
     return page;
 }
 
-static void PutU8(std::vector<uint8_t>* out, int v) { out->push_back((uint8_t)v); }
+static void PutU8(std::vector<uint8_t>* out, int v)
+{
+    out->push_back((uint8_t)v);
+}
 static void PutU16(std::vector<uint8_t>* out, int v)
 {
     out->push_back((uint8_t)(v & 255));
@@ -154,30 +157,30 @@ std::vector<uint8_t> BuildBmFont(const PixelFont& font, int pageWidth, int pageH
     std::vector<uint8_t> out = {'B', 'M', 'F', 3};
 
     std::vector<uint8_t> info;
-    PutU16(&info, kFontLineHeight);  // font size
-    PutU8(&info, 0);                 // no smoothing, not unicode, not italic or bold
-    PutU8(&info, 0);                 // ANSI charset
-    PutU16(&info, 100);              // no vertical stretch
-    PutU8(&info, 1);                 // no supersampling
+    PutU16(&info, kFontLineHeight); // font size
+    PutU8(&info, 0); // no smoothing, not unicode, not italic or bold
+    PutU8(&info, 0); // ANSI charset
+    PutU16(&info, 100); // no vertical stretch
+    PutU8(&info, 1); // no supersampling
     for (int k = 0; k < 4; k++)
-        PutU8(&info, 0);             // padding up, right, down, left
-    PutU8(&info, kGlyphGap);         // spacing horizontal
-    PutU8(&info, kGlyphGap);         // spacing vertical
-    PutU8(&info, 0);                 // no outline
+        PutU8(&info, 0); // padding up, right, down, left
+    PutU8(&info, kGlyphGap); // spacing horizontal
+    PutU8(&info, kGlyphGap); // spacing vertical
+    PutU8(&info, 0); // no outline
     for (char c : std::string("Quilmora Pixel"))
         PutU8(&info, c);
     PutU8(&info, 0);
     PutBlock(&out, 1, info);
 
     std::vector<uint8_t> common;
-    PutU16(&common, kFontLineHeight);      // line height
-    PutU16(&common, kFontTopOffset + 6);   // base: caps stand on the sixth row
+    PutU16(&common, kFontLineHeight); // line height
+    PutU16(&common, kFontTopOffset + 6); // base: caps stand on the sixth row
     PutU16(&common, pageWidth);
     PutU16(&common, pageHeight);
-    PutU16(&common, 1);                    // one page
-    PutU8(&common, 0);                     // not packed
-    PutU8(&common, 0);                     // alpha holds the glyph
-    PutU8(&common, 4);                     // red, green, blue set to one
+    PutU16(&common, 1); // one page
+    PutU8(&common, 0); // not packed
+    PutU8(&common, 0); // alpha holds the glyph
+    PutU8(&common, 4); // red, green, blue set to one
     PutU8(&common, 4);
     PutU8(&common, 4);
     PutBlock(&out, 2, common);
@@ -193,11 +196,11 @@ std::vector<uint8_t> BuildBmFont(const PixelFont& font, int pageWidth, int pageH
         PutU16(&chars, g.pageY);
         PutU16(&chars, g.width);
         PutU16(&chars, kFontLineHeight);
-        PutU16(&chars, 0);               // xoffset
-        PutU16(&chars, kFontTopOffset);  // yoffset
+        PutU16(&chars, 0); // xoffset
+        PutU16(&chars, kFontTopOffset); // yoffset
         PutU16(&chars, g.advance);
-        PutU8(&chars, 0);                // page
-        PutU8(&chars, 15);               // all channels
+        PutU8(&chars, 0); // page
+        PutU8(&chars, 15); // all channels
     }
     PutBlock(&out, 4, chars);
     return out;
@@ -215,8 +218,8 @@ int MeasurePixelText(const PixelFont& font, const std::string& line, int scale)
     return w * scale;
 }
 
-int DrawPixelText(Image* image, const PixelFont& font, int x, int y, const std::string& text, int scale, Rgba colour,
-                  TextAlign align)
+int DrawPixelText(
+    Image* image, const PixelFont& font, int x, int y, const std::string& text, int scale, Rgba colour, TextAlign align)
 {
     int widest = 0;
     std::istringstream lines(text);

@@ -7,17 +7,17 @@
 
 #include "Image.h"
 
-const int kFontLineHeight = 8;   // pixels of the page per line at scale 1
-const int kFontTopOffset = 2;    // the game's reader takes 2 off every yoffset
+const int kFontLineHeight = 8; // pixels of the page per line at scale 1
+const int kFontTopOffset = 2; // the game's reader takes 2 off every yoffset
 
 struct PixelGlyph {
     int code = 0;
-    int width = 0;       // pixels
+    int width = 0; // pixels
     int height = kFontLineHeight;
-    int advance = 0;     // pen movement in pixels
-    int pageX = 0;       // place in the page, set by BuildFontPage
+    int advance = 0; // pen movement in pixels
+    int pageX = 0; // place in the page, set by BuildFontPage
     int pageY = 0;
-    std::vector<uint8_t> bits;  // width * height, 1 = ink
+    std::vector<uint8_t> bits; // width * height, 1 = ink
 };
 
 struct PixelFont {
@@ -28,7 +28,7 @@ struct PixelFont {
 // Parses a text drawing of glyphs `rows` pixels tall; other "key: value" lines go into
 // settings when it is given. False (with a message in error) on a malformed file.
 bool LoadPixelFont(const std::string& path, PixelFont* font, std::string* error, int rows = kFontLineHeight,
-                   std::map<std::string, std::string>* settings = nullptr);
+    std::map<std::string, std::string>* settings = nullptr);
 // Places every glyph on a page of white ink with alpha and returns it.
 Image BuildFontPage(PixelFont* font);
 // The BMFont binary file (version 3: info, common, pages, chars) for a page of the given size.
@@ -37,5 +37,5 @@ std::vector<uint8_t> BuildBmFont(const PixelFont& font, int pageWidth, int pageH
 enum TextAlign { kAlignLeft = 0, kAlignRight = 1, kAlignCentre = 2 };
 // Letters text into image with its top at y; returns the width in pixels of the widest line.
 int DrawPixelText(Image* image, const PixelFont& font, int x, int y, const std::string& text, int scale, Rgba colour,
-                  TextAlign align = kAlignLeft);
+    TextAlign align = kAlignLeft);
 int MeasurePixelText(const PixelFont& font, const std::string& line, int scale);

@@ -12,7 +12,7 @@
 #include "base/Utils.h"
 
 const float kDegrees = kPi / 180.0f;
-const int kLevelCellWidth = 60;   // design units of a level's grid cell
+const int kLevelCellWidth = 60; // design units of a level's grid cell
 const int kLevelCellHeight = 64;
 
 // The colours the game computes for its roads, lots and layers.
@@ -56,8 +56,8 @@ void DrawSpriteTransformed(Image* image, const Sprite& sprite, float x, float y,
 {
     const Image& src = sprite.image;
     float c = std::cos(angle), s = std::sin(angle);
-    float reach = (std::fabs(scale) + 0.01f) *
-                  (std::sqrt((float)(src.width * src.width + src.height * src.height)) + 1.0f);
+    float reach =
+        (std::fabs(scale) + 0.01f) * (std::sqrt((float)(src.width * src.width + src.height * src.height)) + 1.0f);
     for (int j = (int)std::floor(y - reach); j <= (int)std::ceil(y + reach); j++) {
         for (int i = (int)std::floor(x - reach); i <= (int)std::ceil(x + reach); i++) {
             // Back from the pixel centre into the sprite's own pixels.
@@ -206,7 +206,7 @@ bool RunScene(const std::string& path, const SceneContext& context, Image* image
             Sprite tinted = *s;
             for (Rgba& px : tinted.image.pixels)
                 px = Rgba{(uint8_t)(px.r * tint.r / 255), (uint8_t)(px.g * tint.g / 255),
-                          (uint8_t)(px.b * tint.b / 255), (uint8_t)(px.a * tint.a / 255)};
+                    (uint8_t)(px.b * tint.b / 255), (uint8_t)(px.a * tint.a / 255)};
             DrawSpriteTransformed(image, tinted, x, y, degrees * kDegrees, scale);
         } else if (cmd == "lot") {
             int x, y, w, h, scale;

@@ -49,8 +49,7 @@ bool LoadPalette(const std::string& path, Palette* palette, std::string* error)
     return true;
 }
 
-bool LoadSpriteFile(const std::string& path, const Palette& palette, std::vector<Sprite>* sprites,
-                    std::string* error)
+bool LoadSpriteFile(const std::string& path, const Palette& palette, std::vector<Sprite>* sprites, std::string* error)
 {
     std::vector<std::string> lines;
     if (!ReadTextLines(path, &lines, error))
@@ -131,8 +130,8 @@ bool LoadSpriteFile(const std::string& path, const Palette& palette, std::vector
         sprite.image = Image(w, h);
         for (int j = 0; j < h; j++) {
             if ((int)rows[j].size() != w) {
-                *error = Where(path, start + 2 + j) + "sprite '" + sprite.name + "' row " + std::to_string(j) +
-                         " is " + std::to_string(rows[j].size()) + " wide, not " + std::to_string(w);
+                *error = Where(path, start + 2 + j) + "sprite '" + sprite.name + "' row " + std::to_string(j) + " is " +
+                    std::to_string(rows[j].size()) + " wide, not " + std::to_string(w);
                 return false;
             }
             for (int i = 0; i < w; i++) {
@@ -142,7 +141,7 @@ bool LoadSpriteFile(const std::string& path, const Palette& palette, std::vector
                 auto it = local.find(c);
                 if (it == local.end()) {
                     *error = Where(path, start + 2 + j) + "sprite '" + sprite.name + "' uses unknown colour '" +
-                             std::string(1, c) + "'";
+                        std::string(1, c) + "'";
                     return false;
                 }
                 sprite.image.Set(i, j, it->second);

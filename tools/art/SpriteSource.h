@@ -10,7 +10,7 @@
 struct Sprite {
     std::string name;
     Image image;
-    float hotX = 0.0f;  // pixels from the top-left corner
+    float hotX = 0.0f; // pixels from the top-left corner
     float hotY = 0.0f;
 };
 
@@ -26,8 +26,7 @@ bool LoadPalette(const std::string& path, Palette* palette, std::string* error);
 //   <rows of palette characters>
 //   end
 // appended to sprites; false on a malformed block, an unknown character or ragged rows.
-bool LoadSpriteFile(const std::string& path, const Palette& palette, std::vector<Sprite>* sprites,
-                    std::string* error);
+bool LoadSpriteFile(const std::string& path, const Palette& palette, std::vector<Sprite>* sprites, std::string* error);
 
 // A soft shadow of the sprite's opaque pixels, offset by (dx, dy), under the sprite.
 void AddDropShadow(Image* image, int dx, int dy, int alpha);

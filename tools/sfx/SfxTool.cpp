@@ -26,23 +26,35 @@ struct FloatField {
 };
 
 static const FloatField kFloatFields[] = {
-    {"soundVol", &SynthParams::soundVol},         {"baseFreq", &SynthParams::baseFreq},
-    {"freqLimit", &SynthParams::freqLimit},       {"freqRamp", &SynthParams::freqRamp},
-    {"freqDramp", &SynthParams::freqDramp},       {"duty", &SynthParams::duty},
-    {"dutyRamp", &SynthParams::dutyRamp},         {"vibStrength", &SynthParams::vibStrength},
-    {"vibSpeed", &SynthParams::vibSpeed},         {"vibDelay", &SynthParams::vibDelay},
-    {"envAttack", &SynthParams::envAttack},       {"envSustain", &SynthParams::envSustain},
-    {"envDecay", &SynthParams::envDecay},         {"envPunch", &SynthParams::envPunch},
-    {"lpfResonance", &SynthParams::lpfResonance}, {"lpfFreq", &SynthParams::lpfFreq},
-    {"lpfRamp", &SynthParams::lpfRamp},           {"hpfFreq", &SynthParams::hpfFreq},
-    {"hpfRamp", &SynthParams::hpfRamp},           {"phaOffset", &SynthParams::phaOffset},
-    {"phaRamp", &SynthParams::phaRamp},           {"repeatSpeed", &SynthParams::repeatSpeed},
-    {"arpSpeed", &SynthParams::arpSpeed},         {"arpMod", &SynthParams::arpMod},
+    {"soundVol", &SynthParams::soundVol},
+    {"baseFreq", &SynthParams::baseFreq},
+    {"freqLimit", &SynthParams::freqLimit},
+    {"freqRamp", &SynthParams::freqRamp},
+    {"freqDramp", &SynthParams::freqDramp},
+    {"duty", &SynthParams::duty},
+    {"dutyRamp", &SynthParams::dutyRamp},
+    {"vibStrength", &SynthParams::vibStrength},
+    {"vibSpeed", &SynthParams::vibSpeed},
+    {"vibDelay", &SynthParams::vibDelay},
+    {"envAttack", &SynthParams::envAttack},
+    {"envSustain", &SynthParams::envSustain},
+    {"envDecay", &SynthParams::envDecay},
+    {"envPunch", &SynthParams::envPunch},
+    {"lpfResonance", &SynthParams::lpfResonance},
+    {"lpfFreq", &SynthParams::lpfFreq},
+    {"lpfRamp", &SynthParams::lpfRamp},
+    {"hpfFreq", &SynthParams::hpfFreq},
+    {"hpfRamp", &SynthParams::hpfRamp},
+    {"phaOffset", &SynthParams::phaOffset},
+    {"phaRamp", &SynthParams::phaRamp},
+    {"repeatSpeed", &SynthParams::repeatSpeed},
+    {"arpSpeed", &SynthParams::arpSpeed},
+    {"arpMod", &SynthParams::arpMod},
 };
 
 static const char* const kWaveNames[] = {"square", "sawtooth", "sine", "noise"};
 
-const int kSampleRate = 44100;  // Hz, as the game plays them
+const int kSampleRate = 44100; // Hz, as the game plays them
 
 static SynthParams NeutralParams()
 {
@@ -137,14 +149,13 @@ static std::vector<uint8_t> EncodeSfs(const SynthParams& p)
     ByteWriter out;
     out.I32(102);
     out.I32(p.waveType);
-    const float head[] = {p.soundVol, p.baseFreq, p.freqLimit, p.freqRamp, p.freqDramp, p.duty,
-                          p.dutyRamp, p.vibStrength, p.vibSpeed, p.vibDelay, p.envAttack,
-                          p.envSustain, p.envDecay, p.envPunch};
+    const float head[] = {p.soundVol, p.baseFreq, p.freqLimit, p.freqRamp, p.freqDramp, p.duty, p.dutyRamp,
+        p.vibStrength, p.vibSpeed, p.vibDelay, p.envAttack, p.envSustain, p.envDecay, p.envPunch};
     for (float v : head)
         out.F32(v);
     out.U8(p.filterOn ? 1 : 0);
-    const float tail[] = {p.lpfResonance, p.lpfFreq, p.lpfRamp, p.hpfFreq, p.hpfRamp,
-                          p.phaOffset, p.phaRamp, p.repeatSpeed, p.arpSpeed, p.arpMod};
+    const float tail[] = {p.lpfResonance, p.lpfFreq, p.lpfRamp, p.hpfFreq, p.hpfRamp, p.phaOffset, p.phaRamp,
+        p.repeatSpeed, p.arpSpeed, p.arpMod};
     for (float v : tail)
         out.F32(v);
     return out.bytes;
@@ -176,17 +187,16 @@ static bool RenderWav(const NamedEffect& effect, const std::string& path)
     wav.U32(36 + dataBytes);
     wav.Block("WAVEfmt ", 8);
     wav.U32(16);
-    wav.I16(1);                  // PCM
-    wav.I16(1);                  // mono
+    wav.I16(1); // PCM
+    wav.I16(1); // mono
     wav.U32(kSampleRate);
-    wav.U32(kSampleRate * 2);    // bytes per second
-    wav.I16(2);                  // bytes per frame
-    wav.I16(16);                 // bits
+    wav.U32(kSampleRate * 2); // bytes per second
+    wav.I16(2); // bytes per frame
+    wav.I16(16); // bits
     wav.Block("data", 4);
     wav.U32(dataBytes);
     wav.Block(samples, dataBytes);
-    printf("%-12s %6d samples  %5.0f ms  peak %5d\n", effect.name.c_str(), count,
-           count * 1000.0 / kSampleRate, peak);
+    printf("%-12s %6d samples  %5.0f ms  peak %5d\n", effect.name.c_str(), count, count * 1000.0 / kSampleRate, peak);
     return WriteFile(path, wav.bytes);
 }
 
@@ -194,8 +204,9 @@ int main(int argc, char** argv)
 {
     if (argc < 4 || (strcmp(argv[1], "sfs") != 0 && strcmp(argv[1], "wav") != 0) ||
         (strcmp(argv[1], "wav") == 0 && argc < 5)) {
-        fprintf(stderr, "usage: sfx_tool sfs <source> <folder>\n"
-                        "       sfx_tool wav <source> <name|all> <out>\n");
+        fprintf(stderr,
+            "usage: sfx_tool sfs <source> <folder>\n"
+            "       sfx_tool wav <source> <name|all> <out>\n");
         return 2;
     }
     std::vector<NamedEffect> effects;

@@ -38,8 +38,9 @@ static bool WriteFile(const char* path, const void* data, size_t size)
 
 static int Usage()
 {
-    std::fprintf(stderr, "usage: quilmora_worldtool build [--lenient] -o areas.bin FILE.txt...\n"
-                         "       quilmora_worldtool dump areas.bin [-o FILE.txt]\n");
+    std::fprintf(stderr,
+        "usage: quilmora_worldtool build [--lenient] -o areas.bin FILE.txt...\n"
+        "       quilmora_worldtool dump areas.bin [-o FILE.txt]\n");
     return 2;
 }
 
@@ -48,8 +49,7 @@ static int Build(int argc, char** argv)
     const char* output = nullptr;
     bool lenient = false;
     std::vector<const char*> inputs;
-    for (int i = 2; i < argc; ++i)
-    {
+    for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
             output = argv[++i];
         else if (std::strcmp(argv[i], "--lenient") == 0)
@@ -61,11 +61,9 @@ static int Build(int argc, char** argv)
         return Usage();
     WorldSource world;
     std::vector<std::string> errors;
-    for (const char* path : inputs)
-    {
+    for (const char* path : inputs) {
         std::vector<uint8_t> bytes;
-        if (!ReadFile(path, bytes))
-        {
+        if (!ReadFile(path, bytes)) {
             std::fprintf(stderr, "%s: cannot be read\n", path);
             return 1;
         }
@@ -77,14 +75,12 @@ static int Build(int argc, char** argv)
         CheckLoadable(world.areas.data(), world.size, errors);
     for (const std::string& e : errors)
         std::fprintf(stderr, "%s\n", e.c_str());
-    if (!errors.empty())
-    {
+    if (!errors.empty()) {
         std::fprintf(stderr, "world layout: %zu problem(s), %s not written\n", errors.size(), output);
         return 1;
     }
     std::vector<uint8_t> file = EncodeAreasFile(world.areas.data(), world.size);
-    if (!WriteFile(output, file.data(), file.size()))
-    {
+    if (!WriteFile(output, file.data(), file.size())) {
         std::fprintf(stderr, "%s: cannot be written\n", output);
         return 1;
     }
@@ -95,8 +91,7 @@ static int Dump(int argc, char** argv)
 {
     const char* input = nullptr;
     const char* output = nullptr;
-    for (int i = 2; i < argc; ++i)
-    {
+    for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "-o") == 0 && i + 1 < argc)
             output = argv[++i];
         else if (!input)
@@ -107,16 +102,14 @@ static int Dump(int argc, char** argv)
     if (!input)
         return Usage();
     std::vector<uint8_t> bytes;
-    if (!ReadFile(input, bytes))
-    {
+    if (!ReadFile(input, bytes)) {
         std::fprintf(stderr, "%s: cannot be read\n", input);
         return 1;
     }
     std::vector<AreaDef> areas;
     int size = 0;
     std::string error;
-    if (!DecodeAreasFile(bytes, areas, size, error))
-    {
+    if (!DecodeAreasFile(bytes, areas, size, error)) {
         std::fprintf(stderr, "%s: %s\n", input, error.c_str());
         return 1;
     }
@@ -131,8 +124,7 @@ static int Dump(int argc, char** argv)
     std::string text = DumpWorldText(areas.data(), size);
     if (!output)
         return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() ? 0 : 1;
-    if (!WriteFile(output, text.data(), text.size()))
-    {
+    if (!WriteFile(output, text.data(), text.size())) {
         std::fprintf(stderr, "%s: cannot be written\n", output);
         return 1;
     }

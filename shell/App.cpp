@@ -36,6 +36,7 @@ static const TiXmlElement* configElement = nullptr;
 // The size worked out from the configuration, restored whenever full screen is left.
 static int windowedWidth = 0;
 static int windowedHeight = 0;
+static bool offscreenVideo = false; // SDL's offscreen driver: no display paces the frames
 
 int WinMain()
 {
@@ -61,6 +62,8 @@ void AppStart()
     PlatformTuneAllocator();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         FatalError("SDL_Init failed: %s", SDL_GetError());
+    const char* videoDriver = SDL_GetCurrentVideoDriver();
+    offscreenVideo = videoDriver && SDL_strcmp(videoDriver, "offscreen") == 0;
     ReadConfiguration();
     ComputeMargins();
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE;
@@ -113,9 +116,10 @@ void RunOneFrame()
     if (screenshotRequested)
         SaveScreenshot();
     SDL_GL_SwapWindow(window);
-    // An offscreen surface's swap hands nothing to the driver, which then keeps
-    // every frame's commands queued: memory without bound in a long scripted run.
-    glFlush();
+    // Offscreen, the swap neither shows nor waits: unfinished, the driver queues
+    // frame after frame, and a long scripted run's memory grows without bound.
+    if (offscreenVideo)
+        glFinish();
     if (fullscreenToggleRequested) {
         fullscreenToggleRequested = false;
         ToggleFullScreen();

@@ -9,7 +9,7 @@
 // folder: it writes a configuration there and the game saves as it plays.
 // Exit status 0 when the run ended in order and every check held.
 #include <SDL.h>
-#include <dlfcn.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "MesaModules.h"
 #include "base/Paths.h"
 #include "base/Window.h"
 #include "game/GameTables.h"
@@ -37,12 +38,6 @@
 #include "shell/Config.h"
 #include "shell/InputScript.h"
 #include "ui/ScreenManager.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QUILMORA_ASAN 1
-#endif
-#endif
 
 const int kStartWidth = 1200; // pixels; small enough that software drawing keeps up
 const int kStartHeight = 800;
@@ -82,6 +77,13 @@ struct Counts {
     int resizes = 0;
     int fullScreenSwitches = 0;
 };
+
+static volatile sig_atomic_t stopAsked = 0; // SIGINT or SIGTERM: end the run in order
+
+static void AskToStop(int)
+{
+    stopAsked = 1;
+}
 
 static Random rng;
 static Counts counts;
@@ -556,14 +558,7 @@ static int CheckSaves()
 
 int main(int argc, char** argv)
 {
-#ifdef QUILMORA_ASAN
-    // SDL_Quit unloads Mesa's modules, which keep a few allocations of their
-    // own; pinned, the leak report can name them for the suppressions.
-    const char* mesaModules[] = {
-        "libEGL_mesa.so.0", "libEGL.so.1", "libglapi.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"};
-    for (const char* module : mesaModules)
-        dlopen(module, RTLD_NOW | RTLD_GLOBAL | RTLD_NODELETE);
-#endif
+    PinMesaModules();
     if (argc < 3) {
         fprintf(stderr, "usage: %s SEED SECONDS [MAX_FRAMES]\n", argv[0]);
         return 2;
@@ -579,6 +574,10 @@ int main(int argc, char** argv)
         fclose(config);
     }
 
+    // Installed before SDL starts, which then leaves them alone: a quit in the
+    // game restarts it, a signal ends the run.
+    signal(SIGINT, AskToStop);
+    signal(SIGTERM, AskToStop);
     printf("monkey: seed %llu, %ld s%s\n", (unsigned long long)seed, seconds, maxFrames ? ", frames bounded" : "");
     StartGame();
     Watch watch;
@@ -594,7 +593,7 @@ int main(int argc, char** argv)
             Report("at", nextReport);
             nextReport += kReportSeconds;
         }
-        if (elapsed >= seconds || (maxFrames > 0 && (long)framesRun >= maxFrames))
+        if (elapsed >= seconds || (maxFrames > 0 && (long)framesRun >= maxFrames) || stopAsked)
             break;
         Step();
         watch.Look();

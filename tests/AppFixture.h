@@ -68,6 +68,18 @@ protected:
         input = InputState();
     }
 
+    // The map at rest with nothing open, past the intro chain.
+    static WorldMap& OnMap()
+    {
+        WorldMap& map = *worldMap;
+        map.ReturnToMap();
+        map.ReturnToMap();
+        map.camX = map.targetX;
+        map.camY = map.targetY;
+        map.zoom = map.targetZoom;
+        return map;
+    }
+
     // A script's text played into the game; the test fails on a parse error.
     static void Play(const std::string& text)
     {

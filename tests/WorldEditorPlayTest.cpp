@@ -45,17 +45,6 @@ protected:
         free(bytes);
         return text;
     }
-    // The map at rest on the whole grid, with no level open.
-    static WorldMap& OnMap()
-    {
-        WorldMap& map = *worldMap;
-        map.ReturnToMap();
-        map.ReturnToMap();
-        map.camX = map.targetX;
-        map.camY = map.targetY;
-        map.zoom = map.targetZoom;
-        return map;
-    }
     // The first cell with a free object slot and a sub-cell no entry covers.
     static bool FindFreeGround(const WorldMap& map, int* cell, int* subX, int* subY)
     {

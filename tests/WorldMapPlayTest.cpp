@@ -99,17 +99,6 @@ protected:
     {
         return PixelsOf(MakeColour(118, 255, 94, 255), x0, y0, x1, y1);
     }
-    // The map at rest with nothing open, past the intro chain.
-    static WorldMap& OnMap()
-    {
-        WorldMap& map = *worldMap;
-        map.ReturnToMap();
-        map.ReturnToMap();
-        map.camX = map.targetX;
-        map.camY = map.targetY;
-        map.zoom = map.targetZoom;
-        return map;
-    }
     // Shutdown and start-up as a player quitting and starting again.
     static void Restart()
     {

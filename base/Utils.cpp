@@ -9,6 +9,11 @@
 
 uint32_t randomState = 0;
 
+void ResetRandom()
+{
+    randomState = 0;
+}
+
 // vsnprintf into a buffer of kFormatMaxChars characters plus the terminator.
 static void FormatInto(char (&buffer)[kFormatMaxChars + 1], const char* format, va_list args)
 {

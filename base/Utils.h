@@ -13,6 +13,9 @@ const int kFormatMaxChars = 255;
 // wherever it needs a repeatable sequence.
 extern uint32_t randomState;
 
+// The generator back to its state before start-up seeds it.
+void ResetRandom();
+
 void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 [[noreturn]] void FatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string StringFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -25,6 +25,13 @@ std::string statusMessage;
 int messageTimer = 0;
 bool rampHintLatch = false;
 
+void ResetLevelHudState()
+{
+    statusMessage.clear();
+    messageTimer = 0;
+    rampHintLatch = false;
+}
+
 const int kSegments = 32; // of every disc here
 const float kCursorRadius = 21.0f;
 const float kPreviewHalfWidth = 20.0f; // the road being drawn is a road's width

@@ -25,6 +25,28 @@ Vec2 ripplePos;
 int concreteFlash = 10;
 uint8_t smallScreenMode = 0;
 
+void ResetRoadToolState()
+{
+    currentLayer = 0;
+    drawNode = -1;
+    junctionNode = -1;
+    strokeActive = false;
+    dragging = false;
+    tapPending = false;
+    cursorPos = Vec2{};
+    dragOffset = Vec2{};
+    pressPos = Vec2{};
+    smoothedPointer = Vec2{};
+    nodesThisPress = 0;
+    arrowCountdown = 0;
+    lastPaveTick = 0;
+    rippleFrame = -1;
+    rippleKind = 0;
+    ripplePos = Vec2{};
+    concreteFlash = 10;
+    smallScreenMode = 0;
+}
+
 void TriggerRipple(Vec2 position, int kind)
 {
     if (rippleFrame >= 0 && rippleFrame < kRippleHoldFrames && kind == rippleKind)

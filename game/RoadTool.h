@@ -27,5 +27,8 @@ extern Vec2 ripplePos;
 extern int concreteFlash; // frames since concrete was charged
 extern uint8_t smallScreenMode; // switched by the options menu
 
+// Every global above back to its value at start-up.
+void ResetRoadToolState();
+
 // Starts the ripple effect at a position; kind 0 a join, 1 a refusal or a replaced link.
 void TriggerRipple(Vec2 position, int kind);

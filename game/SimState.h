@@ -22,3 +22,6 @@ extern float speedSum;
 extern int32_t samples;
 // While set, the screen manager runs 30 updates per frame.
 extern uint8_t fastForward;
+
+// Every global above back to its value at start-up.
+void ResetSimState();

@@ -36,6 +36,18 @@ bool toolButtonEnabled[kToolButtons] = {};
 bool altMenuOpen = false;
 bool hudVisible = true;
 
+void ResetToolbarState()
+{
+    hoverSign = -1;
+    selectedSign = -1;
+    hoverToolButton = -1;
+    pressedToolButton = -1;
+    for (bool& enabled : toolButtonEnabled)
+        enabled = false;
+    altMenuOpen = false;
+    hudVisible = true;
+}
+
 static bool RectContains(const Lot& lot, Vec2 q)
 {
     return (float)lot.x <= q.x && q.x < (float)(lot.x + lot.w) && (float)lot.y <= q.y && q.y < (float)(lot.y + lot.h);

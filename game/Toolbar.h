@@ -9,3 +9,6 @@ extern int pressedToolButton; // pressed and not yet released (or named by a key
 extern bool toolButtonEnabled[kToolButtons]; // whether a release carries the button out
 extern bool altMenuOpen; // the second page shows
 extern bool hudVisible; // the toolbar is shown
+
+// Every global above back to its value at start-up.
+void ResetToolbarState();

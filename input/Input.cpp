@@ -6,6 +6,11 @@
 
 InputState input;
 
+void ResetInputState()
+{
+    input = InputState();
+}
+
 // The table slot of a key code, or -1 for keys the game does not record.
 static int KeySlot(SDL_Keycode key)
 {

@@ -31,6 +31,9 @@ struct InputState {
 
 extern InputState input;
 
+// The input state back to its value at start-up: nothing held, pressed or moved.
+void ResetInputState();
+
 // Called for a change of the window's size, inside HandleEvent; the
 // application above fills it in with its rebuild.
 extern void (*windowResized)(int width, int height);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AreaBuilder.h"
+#include "OpenLevelState.h"
 #include "RenderFixture.h"
 #include "game/CarPool.h"
 #include "game/GameTables.h"
@@ -44,50 +45,19 @@ inline void HearSound(SoundId id, int volume, float pitch, int pan)
     heardSounds.push_back(HeardSound{(int)id, volume, pitch, pan});
 }
 
-// The editing and HUD globals a level's drawing reads or advances.
+// The objects a level's drawing reaches through global pointers, put back after
+// a test; the modules' own state is reset through OpenLevelState.
 struct DrawGlobals {
-    int currentLayer = 0, drawNode = -1, rippleFrame = -1, rippleKind = 0, concreteFlash = 10;
-    bool strokeActive = false, dragging = false;
-    Vec2 cursorPos, ripplePos;
-    int selectedSign = -1, pressedToolButton = -1;
-    bool toolButtonEnabled[kToolButtons] = {};
-    bool altMenuOpen = false, hudVisible = false;
-    int32_t simState = Editing, simTick = 0, samples = 0;
-    float speedSum = 0.0f;
-    std::string statusMessage;
-    int messageTimer = 0;
-    bool rampHintLatch = false;
-    int pointer1 = 0;
     ScreenManager* screenManager = nullptr;
     Font* font = nullptr;
 
     void Save()
     {
-        currentLayer = ::currentLayer, drawNode = ::drawNode, rippleFrame = ::rippleFrame;
-        rippleKind = ::rippleKind, concreteFlash = ::concreteFlash;
-        strokeActive = ::strokeActive, dragging = ::dragging, cursorPos = ::cursorPos, ripplePos = ::ripplePos;
-        selectedSign = ::selectedSign, pressedToolButton = ::pressedToolButton;
-        for (int k = 0; k < kToolButtons; ++k)
-            toolButtonEnabled[k] = ::toolButtonEnabled[k];
-        altMenuOpen = ::altMenuOpen, hudVisible = ::hudVisible;
-        simState = ::simState, simTick = ::simTick, samples = ::samples, speedSum = ::speedSum;
-        statusMessage = ::statusMessage, messageTimer = ::messageTimer, rampHintLatch = ::rampHintLatch;
-        pointer1 = input.pointerDown[1];
         screenManager = ::screenManager;
         font = ::font;
     }
     void Restore() const
     {
-        ::currentLayer = currentLayer, ::drawNode = drawNode, ::rippleFrame = rippleFrame;
-        ::rippleKind = rippleKind, ::concreteFlash = concreteFlash;
-        ::strokeActive = strokeActive, ::dragging = dragging, ::cursorPos = cursorPos, ::ripplePos = ripplePos;
-        ::selectedSign = selectedSign, ::pressedToolButton = pressedToolButton;
-        for (int k = 0; k < kToolButtons; ++k)
-            ::toolButtonEnabled[k] = toolButtonEnabled[k];
-        ::altMenuOpen = altMenuOpen, ::hudVisible = hudVisible;
-        ::simState = simState, ::simTick = simTick, ::samples = samples, ::speedSum = speedSum;
-        ::statusMessage = statusMessage, ::messageTimer = messageTimer, ::rampHintLatch = rampHintLatch;
-        input.pointerDown[1] = pointer1;
         ::screenManager = screenManager;
         ::font = font;
     }
@@ -140,6 +110,7 @@ protected:
     {
         RenderTest::SetUp();
         globals.Save();
+        OpenLevelState::Reset();
         dataDir = PlatformExecutableDir() + "data/";
         LoadTexture("sprites.png", "", false);
         LoadTexture("n64_0.png", "", false);
@@ -163,6 +134,7 @@ protected:
             level->ClearCars();
         worldMap = savedMap;
         globals.Restore();
+        OpenLevelState::Reset();
         shippedFont.reset();
         RenderTest::TearDown();
     }

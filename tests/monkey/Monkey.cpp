@@ -49,6 +49,7 @@ const int kLevelActionsBeforeLeaving = 60; // then Escape grows likelier, so the
 const int kEditorActionsBeforeLeaving = 40;
 const float kCarefulStep = 12.0f; // design units per frame of a drag meant to join two lanes
 const int kCatchUpFrames = 20; // frames held at a drag's end before the release
+const int kWarmUpFrames = 30; // frames each warm-up stage is drawn
 
 struct Random {
     uint64_t state = 1;
@@ -214,10 +215,8 @@ static void PushWheel(int y)
     RunOneFrame();
 }
 
-static void Resize()
+static void ResizeTo(int width, int height)
 {
-    const int width = rng.Between(kMinWindowSide, kLargestWidth);
-    const int height = rng.Between(kMinWindowSide, kLargestHeight);
     SDL_SetWindowSize(AppWindow(), width, height);
     SDL_Event event = {};
     event.type = SDL_WINDOWEVENT;
@@ -228,6 +227,11 @@ static void Resize()
     SDL_PushEvent(&event);
     RunOneFrame();
     counts.resizes++;
+}
+
+static void Resize()
+{
+    ResizeTo(rng.Between(kMinWindowSide, kLargestWidth), rng.Between(kMinWindowSide, kLargestHeight));
 }
 
 // Where a world cell's design point shows on the map, by the map camera.
@@ -452,6 +456,41 @@ static void StartGame()
     AppStart();
 }
 
+static void Restart()
+{
+    AppStop();
+    counts.restarts++;
+    StartGame();
+}
+
+static void Frames(int count)
+{
+    for (int i = 0; i < count && !quitRequested; i++)
+        RunOneFrame();
+}
+
+// What raises the process's high-water mark for good, once, before the first
+// minute's figure: the largest window, full screen, the editor's drawing and a
+// second start. Growth after that is the game's.
+static void WarmUp()
+{
+    ResizeTo(kLargestWidth, kLargestHeight);
+    Frames(kWarmUpFrames);
+    PushKeyWithAlt(SDLK_RETURN);
+    Frames(kWarmUpFrames);
+    PushKeyWithAlt(SDLK_RETURN);
+    counts.fullScreenSwitches += 2;
+    if (screenManager && worldEditor) {
+        screenManager->next = worldEditor;
+        worldEditor->OnEnter();
+        Frames(kWarmUpFrames);
+        screenManager->next = worldMap;
+        Frames(kWarmUpFrames);
+    }
+    Restart();
+    Frames(kWarmUpFrames);
+}
+
 // One burst of input, chosen by what is on screen.
 static void Step()
 {
@@ -580,6 +619,7 @@ int main(int argc, char** argv)
     signal(SIGTERM, AskToStop);
     printf("monkey: seed %llu, %ld s%s\n", (unsigned long long)seed, seconds, maxFrames ? ", frames bounded" : "");
     StartGame();
+    WarmUp();
     Watch watch;
     const auto start = std::chrono::steady_clock::now();
     long nextReport = kReportSeconds;
@@ -599,9 +639,7 @@ int main(int argc, char** argv)
         watch.Look();
         if (quitRequested) {
             // The player quit: a new session takes over from the saves.
-            AppStop();
-            counts.restarts++;
-            StartGame();
+            Restart();
             watch = Watch();
         }
     }

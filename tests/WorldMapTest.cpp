@@ -37,7 +37,8 @@ protected:
         savedMap = worldMap;
         savedData = dataDir;
         savedSave = saveDir;
-        savedQuit = quitRequested;
+        // Escape on the map asks to quit; whatever ran before, no quit is pending.
+        quitRequested = false;
         dataDir = PlatformExecutableDir() + "data/";
         saveDir = saves.path;
         InitGameTables();
@@ -48,7 +49,7 @@ protected:
         worldMap = savedMap;
         dataDir = savedData;
         saveDir = savedSave;
-        quitRequested = savedQuit;
+        quitRequested = false;
     }
 
     WorldMap& Build()
@@ -116,7 +117,6 @@ protected:
     WorldMap* map = nullptr;
     WorldMap* savedMap = nullptr;
     std::string savedData, savedSave;
-    bool savedQuit = false;
 };
 
 TEST_F(WorldMapTest, FirstStartOpensTheIntroAtRestAndChainsIntoTheFirstLevel)
